@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/exception.hpp"
@@ -107,6 +110,29 @@ TEST(FileOpening, MissingFilesRaiseOpenError) {
     io::remove_file(file);
     EXPECT_FALSE(is_regular_file(file));
     io::remove_file(file);  // a missing file is no error
+}
+
+}  // namespace
+}  // namespace Orvanel
+
+namespace Orvanel {
+namespace {
+
+// A rename between two file systems falls back to copy, sync and rename.
+TEST(ReplaceFile, AcrossFileSystems) {
+    struct stat a {}, b {};
+    test::temp_folder t;
+    const std::string other = "/dev/shm";
+    if (::stat(other.c_str(), &a) != 0 || ::stat(t.path().c_str(), &b) != 0 || a.st_dev == b.st_dev ||
+        ::access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second file system to move across";
+    const std::string source = other + "/orvanel-replace-" + std::to_string(::getpid());
+    { std::ofstream(source) << "moved"; }
+    const auto target = t.write("target", "old");
+    replace_file(source, target);
+    EXPECT_EQ(test::read_text(target), "moved");
+    EXPECT_FALSE(is_regular_file(source));
+    EXPECT_FALSE(is_regular_file(target + ".copy"));
 }
 
 }  // namespace
