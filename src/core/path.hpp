@@ -16,6 +16,11 @@ constexpr char path_separator = '/';
 // a + separator + b; "Empty path component" (std::invalid_argument) when either is empty.
 std::string path_join(const std::string& a, const std::string& b);
 
+// True when a name from outside (a package id, a voice name, a dictionary name)
+// can stand as one plain path component: not empty, not "." or "..", and free of
+// "/", "\\", ":" and control characters (NUL included).
+bool is_plain_path_component(const std::string& name);
+
 bool is_regular_file(const std::string& path);
 bool is_directory(const std::string& path);
 

@@ -31,6 +31,13 @@ TEST(PathJoin, Cases) {
     }
 }
 
+TEST(PlainPathComponent, Cases) {
+    for (const char* good : {"anna", "mira_coast", "Brazilian-Portuguese", "\u0430\u043d\u043d\u0430", "a.b", "..."})
+        EXPECT_TRUE(is_plain_path_component(good)) << good;
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/b", "/a", "a\\b", "c:", "a\nb", std::string("a\0b", 3), "\x7f"})
+        EXPECT_FALSE(is_plain_path_component(bad)) << bad;
+}
+
 TEST(FileStatus, RegularFilesAndFolders) {
     temp_folder t;
     const auto file = t.write("f.txt", "x");
