@@ -1,0 +1,43 @@
+// A thin read-only view of a zip archive: open, list the entries, stream one
+// entry out in chunks. Not shared between threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace Orvanel::app {
+
+class zip_archive {
+public:
+    enum class entry_kind { file, folder, link, other };
+
+    struct entry {
+        std::uint64_t index;
+        std::string name;  // as stored: UTF-8 with "/" separators
+        entry_kind kind;
+        std::uint64_t size;
+    };
+
+    // std::runtime_error "Failed to open the zip file" when it cannot be read.
+    explicit zip_archive(const std::string& path);
+    ~zip_archive();
+    zip_archive(const zip_archive&) = delete;
+    zip_archive& operator=(const zip_archive&) = delete;
+
+    std::vector<entry> entries() const;
+
+    // Streams an entry's data to sink in chunks of at most chunk_size bytes.
+    // False when the archive library reports a failure (a bad CRC, a method it
+    // cannot decompress, an encrypted entry) or the sink answers false.
+    bool read_entry(const entry& e, std::size_t chunk_size,
+                    const std::function<bool(const char* data, std::size_t size)>& sink) const;
+
+private:
+    ::zip* archive_ = nullptr;
+};
+
+}  // namespace Orvanel::app
