@@ -11,6 +11,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "core/path.hpp"
+#include "pkg/json_access.hpp"
 
 namespace Orvanel::app {
 
@@ -34,7 +35,7 @@ std::string package_id_from_name(const std::string& name) {
 boost::json::object with_package_id(const boost::json::object& entry) {
     boost::json::object copy = entry;
     if (!copy.contains("id")) {
-        const std::string name(entry.at("name").as_string());
+        const std::string name(json_as_string(json_member(entry, "name")));
         copy["id"] = package_id_from_name(name);
     }
     return copy;
@@ -47,7 +48,7 @@ std::string package_folder(const std::string& data_folder, const std::string& id
 
 std::string package_folder_of_entry(const std::string& data_folder, const boost::json::object& entry,
                                     const std::string& type) {
-    return package_folder(data_folder, std::string(entry.at("id").as_string()), type);
+    return package_folder(data_folder, std::string(json_as_string(json_member(entry, "id"))), type);
 }
 
 installed_package_info read_package_info(const std::string& folder, const std::string& type) {

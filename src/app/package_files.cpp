@@ -6,6 +6,7 @@
 
 #include "app/installed_packages.hpp"
 #include "app/zip_archive.hpp"
+#include "pkg/json_access.hpp"
 #include "core/path.hpp"
 
 namespace fs = std::filesystem;
@@ -30,8 +31,6 @@ int base64_digit(char c) {
 }
 
 }  // namespace
-
-std::uint32_t json_to_uint32(const boost::json::value& v) { return v.to_number<std::uint32_t>(); }
 
 std::string decode_base64(const std::string& text) {
     const auto fail = [] { return std::runtime_error("Error decoding base64"); };
@@ -65,7 +64,7 @@ std::string decode_base64(const std::string& text) {
 
 bool is_up_to_date(const std::string& data_folder, const boost::json::object& entry, const std::string& type,
                    const log_function& log) {
-    const std::string id(entry.at("id").as_string());
+    const std::string id(json_as_string(json_member(entry, "id")));
     const std::string folder = package_folder(data_folder, id, type);
     if (!is_directory(folder)) return false;
     installed_package_info info;
@@ -75,9 +74,9 @@ bool is_up_to_date(const std::string& data_folder, const boost::json::object& en
         log_to(log, std::string("Error reading info: ") + e.what());
         return false;
     }
-    const auto& version = entry.at("version").as_object();
-    const std::uint32_t major = json_to_uint32(version.at("major"));
-    const std::uint32_t minor = json_to_uint32(version.at("minor"));
+    const auto& version = json_as_object(json_member(entry, "version"));
+    const std::uint32_t major = json_as_uint32(json_member(version, "major"));
+    const std::uint32_t minor = json_as_uint32(json_member(version, "minor"));
     const auto format = static_cast<std::uint32_t>(info.format);
     const auto revision = static_cast<std::uint32_t>(info.revision);
     return format > major || (format == major && revision >= minor);
@@ -134,7 +133,7 @@ std::string extract_package(const std::string& archive_path, const std::string& 
 
 void move_package_into_place(const std::string& data_folder, const std::string& tmp_folder,
                              const boost::json::object& entry, const std::string& type, const std::string& unpacked) {
-    const std::string id(entry.at("id").as_string());
+    const std::string id(json_as_string(json_member(entry, "id")));
     const fs::path target = package_folder(data_folder, id, type);
     fs::create_directories(target.parent_path());
     const fs::path keep = fs::path(tmp_folder) / "old-package";

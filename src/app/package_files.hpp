@@ -16,10 +16,6 @@ namespace Orvanel::app {
 
 using log_function = std::function<void(const std::string& line)>;
 
-// A JSON number as an unsigned 32-bit value: an integer, or a floating-point
-// number that is an exact integer in range. The JSON library's errors otherwise.
-std::uint32_t json_to_uint32(const boost::json::value& v);
-
 // Strict RFC 4648 base64: the alphabet, a length that is a non-zero multiple of
 // four, at most two "=" at the end. std::runtime_error "Error decoding base64".
 std::string decode_base64(const std::string& text);

@@ -1,5 +1,7 @@
 #include "app/voice_test.hpp"
 
+#include "pkg/json_access.hpp"
+
 namespace Orvanel::app {
 
 namespace {
@@ -10,8 +12,8 @@ constexpr unsigned test_flags =
 }  // namespace
 
 void voice_tester::test_voice_command(const std::string& call_id, const boost::json::object& args) {
-    const std::string voice(args.at("voice").as_string());
-    const std::string message(args.at("message").as_string());
+    const std::string voice(json_as_string(json_member(args, "voice")));
+    const std::string message(json_as_string(json_member(args, "message")));
     speak_test_message(call_id, voice, message);
 }
 

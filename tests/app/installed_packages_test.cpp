@@ -11,6 +11,15 @@ namespace {
 
 using test::temp_folder;
 
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 TEST(PackageIds, FromNames) {
     const std::pair<const char*, const char*> rows[] = {
         {"Mira-Coast", "mira_coast"},
@@ -27,8 +36,8 @@ TEST(PackageIds, WithPackageId) {
     EXPECT_EQ(boost::json::serialize(derived), R"({"name":"Mira-Coast","x":1,"id":"mira_coast"})");
     const auto kept = with_package_id(boost::json::parse(R"({"name":"A","id":5})").as_object());
     EXPECT_EQ(boost::json::serialize(kept), R"({"name":"A","id":5})");
-    EXPECT_THROW(with_package_id(boost::json::parse(R"({"x":1})").as_object()), std::out_of_range);
-    EXPECT_THROW(with_package_id(boost::json::parse(R"({"name":1})").as_object()), std::invalid_argument);
+    EXPECT_EQ(error_of([] { with_package_id(boost::json::parse(R"({"x":1})").as_object()); }), "out of range");
+    EXPECT_EQ(error_of([] { with_package_id(boost::json::parse(R"({"name":1})").as_object()); }), "value is not a string");
 }
 
 TEST(PackageFolders, RefuseIdsThatAreNotOneFolderName) {
@@ -40,8 +49,8 @@ TEST(PackageFolders, RefuseIdsThatAreNotOneFolderName) {
         EXPECT_THROW(package_folder("/data", bad, "voice"), std::invalid_argument);
         EXPECT_EQ(find_installed_package("/data", bad, "voice"), std::nullopt);
     }
-    EXPECT_THROW(package_folder_of_entry("/data", boost::json::parse(R"({"id":1})").as_object(), "voice"),
-                 std::invalid_argument);
+    EXPECT_EQ(error_of([] { package_folder_of_entry("/data", boost::json::parse(R"({"id":1})").as_object(), "voice"); }),
+              "value is not a string");
 }
 
 TEST(PackageInfo, ReadsInstalledFolders) {

@@ -38,14 +38,6 @@ TEST(Base64, StrictDecoding) {
         EXPECT_EQ(error_of([&] { decode_base64(bad); }), "Error decoding base64") << bad;
 }
 
-TEST(JsonNumbers, UnsignedThirtyTwoBits) {
-    EXPECT_EQ(json_to_uint32(boost::json::value(7)), 7u);
-    EXPECT_EQ(json_to_uint32(boost::json::parse("4294967295")), 4294967295u);
-    EXPECT_EQ(json_to_uint32(boost::json::parse("3.0")), 3u);
-    for (const char* bad : {"-1", "1.5", "4294967296", "\"1\"", "null", "true"})
-        EXPECT_ANY_THROW(json_to_uint32(boost::json::parse(bad))) << bad;
-}
-
 TEST(UpToDate, ComparesInstalledVersion) {
     temp_folder data;
     data.write("voices/anna/voice.info", "name=Anna\nlanguage=Russian\nformat=2\nrevision=0\n");
@@ -71,9 +63,18 @@ TEST(UpToDate, ComparesInstalledVersion) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "Error reading info: No such node (format)");
 
-    for (const char* bad : {R"({"version":{"major":1,"minor":0}})", R"({"id":5})", R"({"id":"anna"})",
-                            R"({"id":"anna","version":{"major":-1,"minor":0}})", R"({"id":"../x"})"})
-        EXPECT_ANY_THROW(is_up_to_date(data.path(), entry(bad), "voice", to_log)) << bad;
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"version":{"major":1,"minor":0}})", "out of range"},
+        {R"({"id":5})", "value is not a string"},
+        {R"({"id":"anna"})", "out of range"},
+        {R"({"id":"anna","version":[]})", "value is not an object"},
+        {R"({"id":"anna","version":{"major":-1,"minor":0}})", "not exact"},
+        {R"({"id":"anna","version":{"major":1.5,"minor":0}})", "not exact"},
+        {R"({"id":"anna","version":{"major":"1","minor":0}})", "not a number"},
+        {R"({"id":"../x"})", "Invalid package id: \"../x\""},
+    };
+    for (const auto& [json, message] : bad)
+        EXPECT_EQ(error_of([&] { is_up_to_date(data.path(), entry(json), "voice", to_log); }), message) << json;
 }
 
 TEST(ArchiveEntryNames, SafeAndUnsafe) {
