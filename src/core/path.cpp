@@ -79,7 +79,10 @@ void replace_file(const std::string& source, const std::string& destination) {
 }
 
 void write_file_replacing(const std::string& path, const std::string& content, const std::string& suffix) {
-    const std::string temporary = path + suffix;
+    write_file_through(path + suffix, path, content);
+}
+
+void write_file_through(const std::string& temporary, const std::string& path, const std::string& content) {
     {
         std::ofstream out;
         io::open_ofstream(out, temporary);

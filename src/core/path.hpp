@@ -32,6 +32,9 @@ void replace_file(const std::string& source, const std::string& destination);
 // and syncs it, then renames it over the target. The target is untouched on failure.
 void write_file_replacing(const std::string& path, const std::string& content, const std::string& suffix = ".new");
 
+// The same through a temporary file of the caller's choice (a work folder's file).
+void write_file_through(const std::string& temporary, const std::string& path, const std::string& content);
+
 // The entries of a folder, sorted by name, without "." and "..". A folder that
 // does not exist lists nothing; an empty folder path raises "Empty path component".
 class directory_listing {
