@@ -141,6 +141,10 @@ TEST(SettingsRegistry, MissingSettingsFileIsLoggedAndChangesNothing) {
         {"config", 3, "Unable to open " + path},
     };
     EXPECT_EQ(f.logger->lines, expected);
+
+    f.registry.load_settings_file(t.path());  // a folder reads as an empty file
+    EXPECT_EQ(f.rate.get(), 3.0);
+    EXPECT_EQ(f.logger->lines.back(), line("config", 2, "configuration file processed"));
 }
 
 // A setting whose parser fails with an error (not a rejection).
