@@ -16,6 +16,7 @@ Paths:
   /slow/NAME?chunk=N&delay=MS   sends the file in chunks of N bytes, MS apart
   /stall                 announces 1 GiB and sends one byte every 50 ms
   /redirect?to=TARGET&code=C    redirect (302 by default) to TARGET
+  /loop                  redirects to itself for ever
   /gzip/NAME             the file gzip-compressed, Content-Encoding: gzip
   /NAME                  the file ROOT/NAME (package archives, other documents)
 
@@ -173,6 +174,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             target = query.get("to", ["/"])[0]
             code = number("code", 302)
             return self.send_body(code, b"", "text/plain", [("Location", target)])
+        if path == "/loop":
+            return self.send_body(302, b"", "text/plain", [("Location", "/loop")])
         if path.startswith("/gzip/"):
             body = self.file_bytes(path[len("/gzip/"):])
             if body is None:
