@@ -54,7 +54,10 @@ TEST_F(directory_fetch_test, fetches_parses_and_keeps_the_directory) {
     EXPECT_EQ(log, std::vector<std::string>{"Getting json"});
     EXPECT_EQ(server.requests().back(), "/app_server?as=2.14.13-win&t=dir");
 
-    // Nesting of 32 is the most the parser takes.
+    // A large document within the limit, and nesting of 32, the most the parser takes.
+    EXPECT_TRUE(fetch_directory(server.url("/padded?size=" + std::to_string(max_directory_size - 2) + "&rest="), version,
+                                recorder)
+                    .is_object());
     server.put("app_server.json", nested_objects(32));
     EXPECT_TRUE(fetch_directory(server.url("/app_server"), version, recorder).is_object());
 }
@@ -81,6 +84,8 @@ TEST_F(directory_fetch_test, every_failure_is_reported_and_keeps_the_previous_di
         {"no credentials", "{}", server.url("/app_server", false), CURLE_HTTP_RETURNED_ERROR, ""},
         {"HTTP error", "{}", server.url("/status/500"), CURLE_HTTP_RETURNED_ERROR, ""},
         {"cut off", "{}", server.url("/cut/app_server.json"), CURLE_PARTIAL_FILE, ""},
+        {"larger than the limit", "{}", server.url("/padded?size=" + std::to_string(max_directory_size) + "&rest="),
+         CURLE_WRITE_ERROR, ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
