@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -136,13 +138,32 @@ TEST_F(directory_fetch_test, a_task_asked_to_stop_aborts_its_fetch) {
     EXPECT_EQ(json::serialize(copy_current_directory()), kept_directory);
 }
 
-TEST(directory_fetch_tls, fetches_over_https_with_authentication) {
+TEST(directory_fetch_tls, a_task_fetches_over_https_with_authentication) {
     test::data_server server(test::data_server::options{.tls = true});
     server.put("app_server.json", R"({"languages":[],"over":"tls"})");
     test::env_guard ca("ORVANEL_KESTRA_CA_FILE", server.ca_file());
-    json::value fetched = fetch_directory(server.tls_url("/app_server"), version, {});
-    EXPECT_EQ(json::serialize(fetched), R"({"languages":[],"over":"tls"})");
-    EXPECT_EQ(json::serialize(copy_current_directory()), json::serialize(fetched));
+
+    struct fetch_task : async_task {
+        std::string address;
+        std::promise<std::string> result;
+        void run() override {
+            try {
+                result.set_value(json::serialize(fetch_directory(address, version, {}, transfer_progress())));
+            } catch (const std::exception& e) {
+                result.set_value(std::string("Error: ") + e.what());
+            }
+        }
+    };
+    auto task = std::make_shared<fetch_task>();
+    task->address = server.tls_url("/app_server");
+    auto fetched = task->result.get_future();
+    task_runner runner;
+    runner.start(task, json::object());
+    ASSERT_EQ(fetched.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(fetched.get(), R"({"languages":[],"over":"tls"})");
+    EXPECT_EQ(json::serialize(copy_current_directory()), R"({"languages":[],"over":"tls"})");
+    EXPECT_TRUE(runner.shut_down(std::chrono::seconds(20)));
+
     // A data server address on https never lets a redirect go down to plain http.
     server.put("plain.json", "{}");
     EXPECT_THROW(fetch_directory(server.tls_url("/redirect?to=" + server.url("/plain.json")), version, {}),
