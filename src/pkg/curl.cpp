@@ -14,6 +14,7 @@ const char* const curl_user_agent = "Orvanel";
 namespace {
 
 constexpr const char* ca_file_variable = "ORVANEL_KESTRA_CA_FILE";
+constexpr long max_redirects = 30;
 
 // Attaches an error buffer to a handle for the life of one operation and detaches
 // it on every way out, so that no handle keeps pointing at a dead buffer.
@@ -104,6 +105,8 @@ curl_handle make_handle(bool allow_plain_http) {
     set_option(context, CURLOPT_LOW_SPEED_TIME, 60L);
     set_option(context, CURLOPT_ACCEPT_ENCODING, "");
 
+    // libcurl of this generation follows redirects without limit; a loop must end.
+    set_option(context, CURLOPT_MAXREDIRS, max_redirects);
     const char* protocols = allow_plain_http ? "http,https" : "https";
     set_option(context, CURLOPT_PROTOCOLS_STR, protocols);
     set_option(context, CURLOPT_REDIR_PROTOCOLS_STR, protocols);

@@ -6,6 +6,7 @@
 // http (the local data server of the tests and of scripts/run). The environment
 // variable ORVANEL_KESTRA_CA_FILE names an extra CA certificate file that the
 // handle trusts beside the system's certificates.
+// Redirects are followed up to 30 in a row.
 //
 // Threads: curl_global_setup may be called from any thread. A handle belongs to
 // one thread at a time; the sink and the progress function run on the thread that

@@ -16,6 +16,8 @@ Paths:
   /slow/NAME?chunk=N&delay=MS   sends the file in chunks of N bytes, MS apart
   /stall                 announces 1 GiB and sends one byte every 50 ms
   /redirect?to=TARGET&code=C    redirect (302 by default) to TARGET
+  /loop                  redirects to itself for ever
+  /padded?size=N         a JSON object padded with N spaces, made on the fly
   /gzip/NAME             the file gzip-compressed, Content-Encoding: gzip
   /NAME                  the file ROOT/NAME (package archives, other documents)
 
@@ -173,6 +175,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             target = query.get("to", ["/"])[0]
             code = number("code", 302)
             return self.send_body(code, b"", "text/plain", [("Location", target)])
+        if path == "/padded":
+            size = max(0, number("size", 0))
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(size + 2))
+            self.end_headers()
+            self.wfile.write(b"{")
+            block = b" " * 65536
+            left = size
+            while left > 0:
+                self.wfile.write(block[:min(left, len(block))])
+                left -= min(left, len(block))
+            self.wfile.write(b"}")
+            return
+        if path == "/loop":
+            return self.send_body(302, b"", "text/plain", [("Location", "/loop")])
         if path.startswith("/gzip/"):
             body = self.file_bytes(path[len("/gzip/"):])
             if body is None:

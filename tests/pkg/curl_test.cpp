@@ -181,6 +181,8 @@ TEST_F(http_client_test, redirects_are_followed_and_compressed_bodies_decoded) {
     auto absolute = get(handle(), server.url("/redirect?code=301&to=" + server.url("/doc.bin", true)));
     EXPECT_TRUE(absolute.body == document);
 
+    EXPECT_EQ(get_failure(handle(), server.url("/loop")).code, CURLE_TOO_MANY_REDIRECTS);
+
     auto gz = get(handle(), server.url("/gzip/doc.bin"));
     EXPECT_TRUE(gz.body == document);
 }
