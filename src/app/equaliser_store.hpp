@@ -12,14 +12,13 @@
 
 #include <boost/json/value.hpp>
 
+#include "app/log_function.hpp"
 #include "core/equaliser.hpp"
 
 namespace Orvanel::app {
 
 class equaliser_store {
 public:
-    using log_function = std::function<void(const std::string& line)>;
-
     equaliser_store(std::string var_folder, std::string tmp_folder, log_function log)
         : var_folder_(std::move(var_folder)), tmp_folder_(std::move(tmp_folder)), log_(std::move(log)) {}
 

@@ -5,6 +5,8 @@
 // on the ready task's thread.
 #pragma once
 
+#include "app/log_function.hpp"
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -14,8 +16,6 @@
 #include <boost/json/value.hpp>
 
 namespace Orvanel::app {
-
-using log_function = std::function<void(const std::string& line)>;
 
 struct language_preference {
     std::string language;  // lower case

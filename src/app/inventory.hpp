@@ -3,6 +3,8 @@
 // check has run, "nvda". Runs on task threads; reads the folders without a lock.
 #pragma once
 
+#include "app/log_function.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +13,6 @@
 #include <boost/json/object.hpp>
 
 namespace Orvanel::app {
-
-using log_function = std::function<void(const std::string& line)>;
 
 // {"id", "version": {"major", "minor"}} for each installed package folder of a
 // type, in name order. A folder whose ".info" cannot be read is left out and

@@ -5,6 +5,8 @@
 // files with the process-wide work lock.
 #pragma once
 
+#include "app/log_function.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,8 +15,6 @@
 #include <boost/json/value.hpp>
 
 namespace Orvanel::app {
-
-using log_function = std::function<void(const std::string& line)>;
 
 // Strict RFC 4648 base64: the alphabet, a length that is a non-zero multiple of
 // four, at most two "=" at the end. std::runtime_error "Error decoding base64".
