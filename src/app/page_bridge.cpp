@@ -72,6 +72,39 @@ void page_command_dispatcher(const std::string& call_id, const std::string& requ
     }
 }
 
+std::string build_page_script(const std::string& command, const json::value& args) {
+    json::object message;
+    message["command"] = command;
+    message["args"] = args;
+    return "window.foo(" + json::serialize(message) + ");";
+}
+
+void post_page_message(const std::string& command, const json::value& args) {
+    std::string script = build_page_script(command, args);
+    std::lock_guard lock(web_view_mutex);
+    if (!web_view) return;
+    web_view->dispatch([script = std::move(script)] {
+        // On the UI thread, which alone clears web_view.
+        if (web_view) web_view->eval(script);
+    });
+}
+
+void send_status_message(const std::string& status, const std::string& text, std::optional<json::value> response,
+                         bool add_function) {
+    json::object args;
+    args["id"] = status;
+    if (!text.empty()) {
+        args["ok"] = text;
+        if (response) {
+            if (add_function) {
+                if (json::object* object = response->if_object()) (*object)["function"] = "foo";
+            }
+            args["response"] = std::move(*response);
+        }
+    }
+    post_page_message("message", args);
+}
+
 void open_command(const json::object& args) {
     const std::string url(json_string(json_at(args, "url")));
     if (!platform::is_web_address(url)) throw std::invalid_argument("Not a web address");

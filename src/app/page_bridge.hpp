@@ -3,9 +3,11 @@
 // The page calls "bar" with one object {"command", "args"}; the dispatcher reads
 // the request strictly and hands the args to the command's handler (page_commands
 // in app_state.hpp, compared exactly and in table order; an unknown word is
-// ignored).
+// ignored). The program talks to the page by evaluating "window.foo(<json>);".
 //
-// Threads: everything here runs on the UI thread.
+// Threads: page_command_dispatcher, open_command, install_nvda_addon_command and
+// set_page_command_handler run on the UI thread; build_page_script,
+// post_page_message and send_status_message may be called from any thread.
 #pragma once
 
 #include "app/app_state.hpp"
@@ -25,6 +27,18 @@ void page_command_dispatcher(const std::string& call_id, const std::string& requ
 // comments or trailing commas, valid UTF-8, nothing but white space after it);
 // "Invalid json" (std::runtime_error) otherwise.
 boost::json::value parse_page_request(std::string_view request);
+
+// "window.foo(" + {"command": command, "args": args} in compact JSON + ");"
+std::string build_page_script(const std::string& command, const boost::json::value& args);
+
+// Queues the page script for the UI thread; dropped when there is no window.
+void post_page_message(const std::string& command, const boost::json::value& args);
+
+// Posts the command "message" with the args {"id": status, "ok": text,
+// "response": response}: "ok" only for a non-empty text, "response" only with it
+// and a response. With add_function an object response gets "function": "foo".
+void send_status_message(const std::string& status, const std::string& text,
+                         std::optional<boost::json::value> response = std::nullopt, bool add_function = false);
 
 // "open": opens the args' "url" in the browser. Only absolute http and https
 // addresses are opened; anything else raises "Not a web address".
