@@ -2,11 +2,15 @@
 
 set(ORVANEL_WARNINGS -Wall -Wextra)
 
-# orvanel_library(<name> [DEPS <targets...>])
+# orvanel_library(<name> [DEPS <targets...>] [EXCLUDE <file names...>])
 # A static library from every .cpp in the calling folder, with includes rooted at src/.
+# EXCLUDE leaves out files of the folder by name (a program's main, for example).
 function(orvanel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${ORVANEL_WARNINGS})

@@ -4,7 +4,7 @@
 
 #include <boost/json/stream_parser.hpp>
 
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

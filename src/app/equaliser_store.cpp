@@ -6,7 +6,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "core/path.hpp"
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

@@ -11,7 +11,7 @@
 #include "app/inventory.hpp"
 #include "app/package_files.hpp"
 #include "core/path.hpp"
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

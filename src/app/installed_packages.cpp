@@ -11,7 +11,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "core/path.hpp"
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

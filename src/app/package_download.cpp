@@ -7,7 +7,7 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

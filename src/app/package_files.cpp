@@ -6,7 +6,7 @@
 
 #include "app/installed_packages.hpp"
 #include "app/zip_archive.hpp"
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 #include "core/path.hpp"
 
 namespace fs = std::filesystem;

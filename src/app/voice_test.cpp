@@ -1,6 +1,6 @@
 #include "app/voice_test.hpp"
 
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::app {
 

@@ -4,7 +4,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 namespace Orvanel::pkg {
 

@@ -8,7 +8,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "app/async_task.hpp"
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 #include "support/data_server.hpp"
 #include "support/env_guard.hpp"
 

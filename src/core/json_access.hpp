@@ -34,6 +34,8 @@ std::uint64_t json_as_uint64(const boost::json::value& v);
 
 // The member named key; std::out_of_range "out of range" when there is none.
 const boost::json::value& json_member(const boost::json::object& o, std::string_view key);
+// The element at index; std::out_of_range "out of range" past the end.
+const boost::json::value& json_element(const boost::json::array& a, std::size_t index);
 // The member named key, or null when there is none.
 const boost::json::value* json_find(const boost::json::object& o, std::string_view key);
 

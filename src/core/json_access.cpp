@@ -1,4 +1,4 @@
-#include "pkg/json_access.hpp"
+#include "core/json_access.hpp"
 
 #include <stdexcept>
 
@@ -45,6 +45,11 @@ std::uint64_t json_as_uint64(const json::value& v) { return to_unsigned<std::uin
 
 const json::value& json_member(const json::object& o, std::string_view key) {
     if (const json::value* v = o.if_contains(key)) return *v;
+    throw std::out_of_range("out of range");
+}
+
+const json::value& json_element(const json::array& a, std::size_t index) {
+    if (index < a.size()) return a[index];
     throw std::out_of_range("out of range");
 }
 

@@ -1,0 +1,31 @@
+// The application's built-in values. The addresses can be replaced for a run
+// through the environment:
+//   ORVANEL_KESTRA_WEB_APP_ADDRESS      the web application; the version is appended
+//   ORVANEL_KESTRA_DATA_SERVER_ADDRESS  the data server, with its user name and password
+// An unset or empty variable keeps the built-in value. The data server's address
+// carries a password: never log it, show it or put it in an error; use
+// redacted_address() for anything a person may read. Safe from any thread.
+#pragma once
+
+#include <string>
+
+namespace Orvanel::app {
+
+inline constexpr char app_version[] = "2.14.13-win";
+inline constexpr char app_title[] = "Orvanel Kestra";
+inline constexpr int app_window_width = 960;
+inline constexpr int app_window_height = 640;
+
+inline constexpr char builtin_web_app_address[] = "https://kestra.orvanel.net/wa/";
+inline constexpr char builtin_data_server_address[] = "https://orvapp:9mzlpoccpr4tvquo@data.orvanel.net/app_server";
+
+inline constexpr char web_app_address_variable[] = "ORVANEL_KESTRA_WEB_APP_ADDRESS";
+inline constexpr char data_server_address_variable[] = "ORVANEL_KESTRA_DATA_SERVER_ADDRESS";
+
+std::string web_app_address();
+std::string data_server_address();
+
+// The address with the password of its user information replaced by "***".
+std::string redacted_address(const std::string& address);
+
+}  // namespace Orvanel::app

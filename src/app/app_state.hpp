@@ -1,0 +1,88 @@
+// The application's process-wide state, all in one place. Built before main
+// runs and released after it returns.
+//
+// Who may touch what:
+//   - the folder paths are set by start-up and read-only afterwards (any thread);
+//   - web_view is set and cleared on the UI thread under web_view_mutex; other
+//     threads reach the page only through post_page_message (page_bridge.hpp),
+//     which holds the mutex while it queues; the UI thread reads web_view
+//     without the lock, since only the UI thread clears it;
+//   - config_image, current_directory and screen_reader_state are shared with
+//     background tasks under their own mutex; each mutex is held only around one
+//     copy or assignment, and never two of them at once;
+//   - the page tables, app_shell, pending_test_reply, test_voice_name and
+//     eqs_cache belong to the UI thread;
+//   - app_log is written through app_log.hpp only.
+// The newest background task and its thread join this state with the task runner.
+#pragma once
+
+#include "platform/shell.hpp"
+#include "platform/web_view.hpp"
+
+#include <boost/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Orvanel::app {
+
+extern std::ofstream app_log;
+extern std::mutex app_log_mutex;
+
+extern std::unique_ptr<platform::web_view> web_view;
+extern std::mutex web_view_mutex;
+
+extern std::mutex config_mutex;
+extern boost::json::value config_image;
+
+extern std::mutex directory_mutex;
+extern boost::json::value current_directory;
+
+struct screen_reader_state_t {
+    std::optional<std::string> addon_file;
+    std::optional<std::string> addon_version;
+    bool nvda_installed = false;
+    bool addon_installed = false;
+};
+extern std::mutex screen_reader_mutex;
+extern screen_reader_state_t screen_reader_state;
+
+extern std::string app_folder;
+extern std::string var_folder;
+extern std::string tmp_folder;
+extern std::string data_folder;
+extern std::string languages_folder;
+extern std::string voices_folder;
+extern std::string config_file;
+extern std::string config_new_file;
+extern std::string addon_folder;
+
+// The desktop shell that "open" and the add-on hand-over use.
+extern platform::shell* app_shell;
+
+// The handlers of the page's "bar" commands, in the order the words are compared.
+using page_command_handler = std::function<void(const std::string& call_id, const boost::json::object& args)>;
+extern std::vector<std::pair<std::string, page_command_handler>> page_commands;
+
+// The handlers of the page functions bound beside "bar" ("wGetEqs", "wSetEqs").
+using page_function_handler = std::function<void(const std::string& call_id, const std::string& request)>;
+extern std::vector<std::pair<std::string, page_function_handler>> page_functions;
+
+// The voice test's pending call and the voice it was made for.
+extern std::optional<std::string> pending_test_reply;
+extern std::string test_voice_name;
+
+// The equaliser settings by voice name.
+extern std::map<std::string, boost::json::value> eqs_cache;
+
+// Deletes the web view under web_view_mutex; queued page messages go with it.
+void destroy_web_view();
+
+}  // namespace Orvanel::app

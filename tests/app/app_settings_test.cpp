@@ -1,0 +1,39 @@
+#include "app/app_settings.hpp"
+
+#include "support/env_guard.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Orvanel::app {
+namespace {
+
+TEST(app_settings, the_environment_replaces_the_built_in_addresses) {
+    {
+        test::env_guard web(web_app_address_variable, std::nullopt), data(data_server_address_variable, "");
+        EXPECT_EQ(web_app_address(), builtin_web_app_address);
+        EXPECT_EQ(data_server_address(), builtin_data_server_address);
+    }
+    test::env_guard web(web_app_address_variable, "http://127.0.0.1:8000/wa/"),
+        data(data_server_address_variable, "http://u:p@127.0.0.1:8001/app_server");
+    EXPECT_EQ(web_app_address(), "http://127.0.0.1:8000/wa/");
+    EXPECT_EQ(data_server_address(), "http://u:p@127.0.0.1:8001/app_server");
+}
+
+TEST(redacted_address, hides_the_password_and_nothing_else) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://orvapp:secret@data.example/app_server", "https://orvapp:***@data.example/app_server"},
+        {"https://orvapp:s%40c@ret@data.example/a?b=c@d", "https://orvapp:***@data.example/a?b=c@d"},
+        {"https://orvapp@data.example/app_server", "https://orvapp@data.example/app_server"},
+        {"https://data.example/a:b@c", "https://data.example/a:b@c"},
+        {"https://data.example:8443/", "https://data.example:8443/"},
+        {"u:p@host", "u:***@host"},
+        {"", ""},
+        {"https://", "https://"},
+    };
+    for (const auto& [address, expected] : cases) EXPECT_EQ(redacted_address(address), expected) << address;
+    EXPECT_EQ(redacted_address(builtin_data_server_address).find(builtin_data_server_address + 15),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace Orvanel::app

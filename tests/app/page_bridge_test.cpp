@@ -1,0 +1,183 @@
+#include "app_fixture.hpp"
+
+#include <thread>
+
+namespace Orvanel::app::test {
+namespace {
+
+namespace json = boost::json;
+using lines = std::vector<std::string>;
+
+class page_bridge : public app_fixture {
+protected:
+    void SetUp() override {
+        app_fixture::SetUp();
+        for (auto& [word, handler] : page_commands) {
+            if (word == "open" || word == "install_nvda_addon") continue;
+            handler = [this, word = word](const std::string& id, const json::object& args) {
+                dispatched_.push_back(word + " " + id + " " + json::serialize(args));
+            };
+        }
+        bind_page_functions(*view_);
+    }
+
+    // One row of a table: the request, what it brought about, and the log lines
+    // after "Called bar with: " and the request.
+    struct call_case {
+        std::string request;
+        std::vector<std::string> effects;
+        lines logged_after_call;
+    };
+
+    // Plays one call on a fresh log and checks what the log holds.
+    void call_bar(const call_case& c) {
+        ASSERT_TRUE(open_app_log(log_path()));
+        EXPECT_TRUE(view_->call("bar", "7", c.request));
+        lines expected{"Called bar with: " + c.request};
+        expected.insert(expected.end(), c.logged_after_call.begin(), c.logged_after_call.end());
+        // A request with a line end in it spans lines of its own in the log.
+        if (c.request.find('\n') == std::string::npos) {
+            EXPECT_EQ(log_lines(), expected) << c.request;
+        }
+    }
+
+    std::vector<std::string> dispatched_;
+};
+
+// The args of a request whose whole document is nested to the given depth: the
+// outer array, the call object and the args object take three levels.
+std::string nested_args(int depth) {
+    std::string open(static_cast<std::size_t>(depth - 3), '['), close(static_cast<std::size_t>(depth - 3), ']');
+    return R"({"a":)" + open + "1" + close + "}";
+}
+
+std::string nested(int depth) { return R"([{"command":"ready","args":)" + nested_args(depth) + "}]"; }
+
+TEST_F(page_bridge, requests_are_read_strictly_and_dispatched_by_exact_word) {
+    const call_case cases[] = {
+        {R"([{"command":"ready","args":{"a":1}}])", {R"(ready 7 {"a":1})"}, {}},
+        {R"([{"command":"install","args":{},"more":2},{"x":1}])", {"install 7 {}"}, {}},
+        {"[{\"command\":\"uninstall\",\"args\":{}}] \n\t\r", {"uninstall 7 {}"}, {}},
+        {R"([{"command":"get_config","args":{"target":"x"}}])", {R"(get_config 7 {"target":"x"})"}, {}},
+        {R"([{"command":"stop_test","args":{}}])", {"stop_test 7 {}"}, {}},
+        {nested(32), {"ready 7 " + nested_args(32)}, {}},
+        {nested(33), {}, {"Error: Invalid json"}},
+        {"not json", {}, {"Error: Invalid json"}},
+        {"", {}, {"Error: Invalid json"}},
+        {R"([{"command":"ready","args":{}},])", {}, {"Error: Invalid json"}},
+        {R"([{"command":"ready","args":{}}] x)", {}, {"Error: Invalid json"}},
+        {R"([{"command":"ready","args":{}}][])", {}, {"Error: Invalid json"}},
+        {"/* c */[{\"command\":\"ready\",\"args\":{}}]", {}, {"Error: Invalid json"}},
+        {"[{\"command\":\"ready\",\"args\":{\"a\":\"\xff\"}}]", {}, {"Error: Invalid json"}},
+        {R"([{"command":"ready","args":{"a":NaN}}])", {}, {"Error: Invalid json"}},
+        {R"({"command":"ready","args":{}})", {}, {"Error: value is not an array"}},
+        {"[]", {}, {"Error: out of range"}},
+        {R"(["ready"])", {}, {"Error: value is not an object"}},
+        {R"([{"args":{}}])", {}, {"Error: out of range"}},
+        {R"([{"command":1,"args":{}}])", {}, {"Error: value is not a string"}},
+        {R"([{"command":"open"}])", {}, {"Error: out of range"}},
+        {R"([{"command":"ready"}])", {}, {"Error: out of range"}},
+        {R"([{"command":"ready","args":[]}])", {}, {"Error: value is not an object"}},
+        {R"([{"command":"ready","args":null}])", {}, {"Error: value is not an object"}},
+        {R"([{"command":"Ready","args":{}}])", {}, {}},
+        {R"([{"command":"ready ","args":{}}])", {}, {}},
+        {R"([{"command":"","args":{}}])", {}, {}},
+        {R"([{"command":"message","args":{}}])", {}, {}},
+    };
+    for (const auto& c : cases) {
+        dispatched_.clear();
+        call_bar(c);
+        EXPECT_EQ(dispatched_, c.effects) << c.request;
+    }
+    EXPECT_TRUE(view_->replies().empty());
+    EXPECT_TRUE(view_->scripts().empty());
+}
+
+TEST_F(page_bridge, open_hands_only_web_addresses_to_the_shell) {
+    auto open = [](const std::string& args) { return R"([{"command":"open","args":)" + args + "}]"; };
+    const call_case cases[] = {
+        {open(R"({"url":"https://example.org/a?b=1"})"), {"https://example.org/a?b=1"}, {}},
+        {open(R"({"url":"http://127.0.0.1:8080/","more":1})"), {"http://127.0.0.1:8080/"}, {}},
+        {open(R"({"url":"file:///etc/passwd"})"), {}, {"Error: Not a web address"}},
+        {open(R"({"url":"/usr/bin/xterm"})"), {}, {"Error: Not a web address"}},
+        {open(R"({"url":"https://example.org/; rm -rf ~"})"), {}, {"Error: Not a web address"}},
+        {open(R"x({"url":"javascript:alert(1)"})x"), {}, {"Error: Not a web address"}},
+        {open(R"({"url":5})"), {}, {"Error: value is not a string"}},
+        {open(R"({})"), {}, {"Error: out of range"}},
+    };
+    std::vector<std::string> opened;
+    for (const auto& c : cases) {
+        call_bar(c);
+        opened.insert(opened.end(), c.effects.begin(), c.effects.end());
+        EXPECT_EQ(shell_.opened_addresses(), opened) << c.request;
+    }
+    EXPECT_TRUE(shell_.opened_files().empty());
+    EXPECT_TRUE(view_->replies().empty());
+}
+
+TEST_F(page_bridge, the_add_on_is_handed_over_only_when_one_was_downloaded) {
+    const std::string request = R"([{"command":"install_nvda_addon","args":{}}])";
+    view_->call("bar", "1", request);
+    EXPECT_TRUE(shell_.opened_files().empty());
+    {
+        std::lock_guard lock(screen_reader_mutex);
+        screen_reader_state.addon_file = "/data/nvda-addon/orvanel.nvda-addon";
+    }
+    view_->call("bar", "2", request);
+    EXPECT_EQ(shell_.opened_files(), std::vector<std::string>{"/data/nvda-addon/orvanel.nvda-addon"});
+    EXPECT_TRUE(view_->replies().empty());
+}
+
+TEST_F(page_bridge, a_failing_handler_is_logged_and_the_next_call_still_runs) {
+    set_page_command_handler("install", [](const std::string&, const json::object&) {
+        throw std::runtime_error("Checksum verification failed");
+    });
+    set_page_command_handler("uninstall", [](const std::string&, const json::object&) { throw 42; });
+    set_page_command_handler("get_config", [this](const std::string& id, const json::object&) {
+        view_->resolve(id, 0, "{}");
+    });
+    view_->call("bar", "1", R"([{"command":"install","args":{}}])");
+    view_->call("bar", "2", R"([{"command":"uninstall","args":{}}])");
+    view_->call("bar", "3", R"([{"command":"get_config","args":{}}])");
+    EXPECT_EQ(log_lines(), (lines{R"(Called bar with: [{"command":"install","args":{}}])",
+                                  "Error: Checksum verification failed",
+                                  R"(Called bar with: [{"command":"uninstall","args":{}}])", "Error: Unknown error",
+                                  R"(Called bar with: [{"command":"get_config","args":{}}])"}));
+    EXPECT_EQ(view_->replies(), (std::vector<platform::fake_web_view::reply>{{"3", 0, "{}"}}));
+}
+
+using page_hooks = app_fixture;
+
+TEST_F(page_hooks, commands_and_functions_not_handled_yet_are_logged_without_a_reply) {
+    bind_page_functions(*view_);
+    lines expected;
+    for (const std::string command :
+         {"ready", "install", "uninstall", "get_config", "set_config", "test_voice", "stop_test"}) {
+        const std::string request = R"([{"command":")" + command + R"(","args":{}}])";
+        view_->call("bar", "1", request);
+        expected.push_back("Called bar with: " + request);
+        expected.push_back("Command not handled yet: " + command);
+    }
+    view_->call("wGetEqs", "2", R"(["v"])");
+    view_->call("wSetEqs", "3", R"(["v",{}])");
+    expected.push_back("Page function not handled yet: wGetEqs");
+    expected.push_back("Page function not handled yet: wSetEqs");
+    EXPECT_EQ(log_lines(), expected);
+    EXPECT_TRUE(view_->replies().empty());
+    EXPECT_TRUE(view_->scripts().empty());
+}
+
+TEST_F(page_bridge, handlers_can_be_replaced_only_for_the_known_names) {
+    EXPECT_THROW(set_page_command_handler("Ready", nullptr), std::invalid_argument);
+    EXPECT_THROW(set_page_command_handler("wGetEqs", nullptr), std::invalid_argument);
+    EXPECT_THROW(set_page_function_handler("bar", nullptr), std::invalid_argument);
+    set_page_function_handler("wGetEqs", [this](const std::string& id, const std::string& request) {
+        view_->resolve(id, 0, request);
+    });
+    view_->call("wGetEqs", "9", R"(["voice"])");
+    EXPECT_EQ(view_->replies(), (std::vector<platform::fake_web_view::reply>{{"9", 0, R"(["voice"])"}}));
+    EXPECT_EQ(view_->bound_names(), (std::vector<std::string>{"bar", "wGetEqs", "wSetEqs"}));
+}
+
+}  // namespace
+}  // namespace Orvanel::app::test
