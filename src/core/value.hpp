@@ -85,7 +85,9 @@ public:
 
     template <class T>
     bool is() const {
-        return c_ && typeid(*c_) == typeid(concrete_container<T>);
+        if (!c_) return false;
+        const container& c = *c_;
+        return typeid(c) == typeid(concrete_container<T>);
     }
 
     // The data as T; std::bad_cast when the value holds another type or nothing.
