@@ -64,10 +64,10 @@ public:
     value(std::string_view text) : value(std::string(text)) {}
     value(unsigned int n) : c_(std::make_unique<concrete_container<unsigned int>>(n)) {}
     value(bool b) : c_(std::make_unique<concrete_container<bool>>(b)) {}
-    value(double d) : c_(std::make_unique<concrete_container<double>>(d)) {}
     value(const stress_pattern& p) : c_(std::make_unique<concrete_container<stress_pattern>>(p)) {}
     // Any other type (a signed or narrower number, a character) would silently
-    // become something else; it must be converted by the caller.
+    // become something else; it must be converted by the caller. Real numbers
+    // are only ever tested for (is<double>, as<double>): nothing makes one.
     template <class T>
     value(T) = delete;
 
