@@ -13,7 +13,6 @@ namespace {
 const char* const format_message = "Incorrect format of the lts file";
 
 constexpr std::size_t leaf_size = 5;
-constexpr std::size_t question_size = 9;
 constexpr std::size_t letter_header_size = 4 + 2;
 
 lts_rule read_rule(binary_reader& in) {
