@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 
@@ -60,6 +61,7 @@ public:
     value(const std::string& text) : c_(std::make_unique<concrete_container<std::string>>(text)) {}
     value(std::string&& text) : c_(std::make_unique<concrete_container<std::string>>(std::move(text))) {}
     value(const char* text) : value(std::string(text)) {}
+    value(std::string_view text) : value(std::string(text)) {}
     value(unsigned int n) : c_(std::make_unique<concrete_container<unsigned int>>(n)) {}
     value(bool b) : c_(std::make_unique<concrete_container<bool>>(b)) {}
     value(double d) : c_(std::make_unique<concrete_container<double>>(d)) {}
@@ -83,7 +85,9 @@ public:
 
     template <class T>
     bool is() const {
-        return c_ && typeid(*c_) == typeid(concrete_container<T>);
+        if (!c_) return false;
+        const container& c = *c_;
+        return typeid(c) == typeid(concrete_container<T>);
     }
 
     // The data as T; std::bad_cast when the value holds another type or nothing.

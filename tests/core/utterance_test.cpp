@@ -107,6 +107,38 @@ TEST(Relation, ItemsOfOneThingShareFeatures) {
     EXPECT_EQ(phrase.find_in_relation("Word"), nullptr);
 }
 
+TEST(Relation, InsertingWithAnotherItemSharesItsThing) {
+    utterance utt;
+    relation& words = utt.add_relation("Word");
+    relation& other = utt.add_relation("Other");
+    item& a = words.append();
+    item& b = words.append();
+    item& anchor = other.append();
+    item& before = anchor.insert_before(a);
+    item& after = anchor.insert_after(b);
+    before.set("name", "a");
+    after.set("name", "b");
+    anchor.set("name", "anchor");
+    EXPECT_EQ(names(other), (std::vector<std::string>{"a", "anchor", "b"}));
+    EXPECT_EQ(a.get_name(), "a");
+    EXPECT_EQ(&b.get_in_relation("Other"), &after);
+}
+
+TEST(SpeechUtterance, BuilderShapes) {
+    auto utt = make_speech_utterance("pau one:w.a-n' | two:t.u pau");
+    EXPECT_EQ(names(utt->get_relation("Segment")), (std::vector<std::string>{"pau", "w", "a", "n", "t", "u", "pau"}));
+    EXPECT_EQ(names(utt->get_relation("Word")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(names(utt->get_relation("Phrase")), (std::vector<std::string>{"phrase", "phrase"}));
+    const item& pause = *utt->get_relation("Segment").head();
+    EXPECT_EQ(pause.find_in_relation("SylStructure"), nullptr);
+    const item& n = nth(utt->get_relation("Segment"), 3);
+    EXPECT_EQ(n.eval("R:SylStructure.parent.stress").as<std::string>(), "1");
+    EXPECT_EQ(n.eval("R:SylStructure.parent.parent.R:Word.n.name").as<std::string>(), "two");
+    EXPECT_EQ(n.eval("R:Transcription.parent.daughter1.name").as<std::string>(), "w");
+    EXPECT_EQ(n.eval("R:SylStructure.parent.R:Syllable.p.daughter1.name", value("x")).as<std::string>(), "x");
+    EXPECT_EQ(child_names(nth(utt->get_relation("SylStructure"), 0)), (std::vector<std::string>{"syl", "syl"}));
+}
+
 TEST(Relation, DuplicateItemChangesNothing) {
     utterance utt;
     relation& words = utt.add_relation("Word");

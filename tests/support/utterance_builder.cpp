@@ -79,16 +79,21 @@ std::unique_ptr<utterance> make_speech_utterance(std::string_view description,
     relation& structure = utt->add_relation("SylStructure");
     relation& transcription = utt->add_relation("Transcription");
     for (const auto phrase_text : split(description, '|')) {
-        const auto word_texts = words_of(phrase_text);
-        if (word_texts.empty()) throw std::invalid_argument("empty phrase in utterance description");
-        item& phrase = phrases.append();
-        phrase.set("name", "phrase");
-        for (const auto word_text : word_texts) {
+        item* phrase = nullptr;
+        for (const auto word_text : words_of(phrase_text)) {
+            if (word_text == "pau") {
+                segments.append().set("name", "pau");
+                continue;
+            }
             const auto colon = word_text.find(':');
             if (colon == std::string_view::npos) throw std::invalid_argument("word without ':' in utterance description");
+            if (!phrase) {
+                phrase = &phrases.append();
+                phrase->set("name", "phrase");
+            }
             item& word = words.append();
             word.set("name", std::string(word_text.substr(0, colon)));
-            phrase.append_child(word);
+            phrase->append_child(word);
             item& word_in_structure = structure.append(word);
             item& word_in_transcription = transcription.append(word);
             for (auto syllable_text : split(word_text.substr(colon + 1), '-')) {

@@ -12,7 +12,8 @@
 // "Segment" (flat, in order), "SylStructure" (word > syllable > segment) and
 // "Transcription" (word > segment), the items of one thing sharing their
 // features. Words get "name"; syllables "name" = "syl" and "stress" = "1" or
-// "0"; segments "name"; phrase items "name" = "phrase".
+// "0"; segments "name"; phrase items "name" = "phrase". The word "pau" adds a
+// pause: a segment named "pau" in "Segment" alone, as the text analysis makes one.
 #pragma once
 
 #include <functional>
