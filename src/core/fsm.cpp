@@ -1,5 +1,6 @@
 #include "core/fsm.hpp"
 
+#include "core/binary_reader.hpp"
 #include "core/exception.hpp"
 #include "core/path.hpp"
 
@@ -14,34 +15,6 @@ namespace {
 const char* const format_message = "Error while loading an Aho-Corasick automaton from a file";
 
 [[noreturn]] void malformed() { throw file_format_error(format_message); }
-
-// Big-endian fields read from the bytes of a file; a field that runs past the
-// end is a malformed file.
-class field_reader {
-public:
-    explicit field_reader(std::string_view bytes) : bytes_(bytes) {}
-
-    std::size_t remaining() const { return bytes_.size() - pos_; }
-
-    std::uint8_t u8() {
-        need(1);
-        return static_cast<std::uint8_t>(bytes_[pos_++]);
-    }
-    std::uint32_t u32() {
-        need(4);
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes_[pos_++]);
-        return v;
-    }
-
-private:
-    void need(std::size_t n) const {
-        if (remaining() < n) malformed();
-    }
-
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-};
 
 // The smallest node record: a transition count, two links and an output length.
 constexpr std::size_t min_node_size = 1 + 4 + 4 + 1;
@@ -58,15 +31,16 @@ fsm fsm::from_bytes(std::string_view bytes) {
 }
 
 void fsm::load(std::string_view bytes) {
-    field_reader in(bytes);
+    binary_reader in(bytes, format_message);
     const std::uint32_t count = in.u32();
-    if (count == 0 || count > in.remaining() / min_node_size) malformed();
+    if (count == 0) in.fail();
+    in.check_count(count, min_node_size);
 
     std::vector<node> nodes(count);
     std::vector<transition> transitions;
     for (auto& n : nodes) {
         n.transition_count = in.u8();
-        if (n.transition_count > in.remaining() / transition_size) malformed();
+        in.check_count(n.transition_count, transition_size);
         n.first_transition = static_cast<std::uint32_t>(transitions.size());
         for (unsigned t = 0; t < n.transition_count; ++t) {
             const std::uint32_t symbol = in.u32();
