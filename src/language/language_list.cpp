@@ -17,8 +17,8 @@ language_list::language_list(const std::vector<std::string>& folders, const std:
         try {
             add_folder(folder, userdict_root, front_ends);
         } catch (const std::exception& e) {
-            logger_->log(language_list_log_tag, log_level::failure,
-                         std::string("Language info creation failed: ") + e.what());
+            logger_->log(language_list_log_tag, log_level::failure, "Language info creation failed");
+            logger_->log(language_list_log_tag, log_level::failure, e.what());
         }
     }
 }

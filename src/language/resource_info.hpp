@@ -48,8 +48,11 @@ public:
     void set_version_tag(std::string tag) { version_tag_ = std::move(tag); }
 
 protected:
-    resource_info(std::string name, std::string data_path)
-        : name_(std::move(name)), data_path_(std::move(data_path)) {}
+    resource_info(std::string name, std::string data_path) : name_(std::move(name)), data_path_(std::move(data_path)) {}
+
+    // For a derived constructor that learns the name from the resource's own
+    // files; never called once the info is shared.
+    void set_name(std::string name) { name_ = std::move(name); }
 
 private:
     friend std::shared_ptr<T> resource_info_get_instance<T>(resource_info<T>& info);

@@ -12,7 +12,9 @@ namespace Orvanel {
 
 namespace {
 
-std::string description_name(const std::string& data_path) { return resource_dir_info("language", data_path).name.get(); }
+std::string description_name(const std::string& data_path) {
+    return resource_dir_info("language", data_path).name.get();
+}
 
 // The white space that separates the words of "graph.txt".
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }

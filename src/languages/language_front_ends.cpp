@@ -27,16 +27,11 @@ std::pair<language_list::creator_key, std::shared_ptr<language_list::creator>> f
 language_list::front_ends language_front_ends() {
     language_list::front_ends result;
     result.built_in = {
-        front_end<russian_info>("Russian", 2),
-        front_end<english_info>("English", 2),
-        front_end<esperanto_info>("Esperanto", 1),
-        front_end<georgian_info>("Georgian", 1),
-        front_end<ukrainian_info>("Ukrainian", 1),
-        front_end<kyrgyz_info>("Kyrgyz", 1),
-        front_end<tatar_info>("Tatar", 1),
-        front_end<brazilian_portuguese_info>("Brazilian-Portuguese", 1),
-        front_end<macedonian_info>("Macedonian", 1),
-        front_end<vietnamese_info>("Vietnamese", 1),
+        front_end<russian_info>("Russian", 2),       front_end<english_info>("English", 2),
+        front_end<esperanto_info>("Esperanto", 1),   front_end<georgian_info>("Georgian", 1),
+        front_end<ukrainian_info>("Ukrainian", 1),   front_end<kyrgyz_info>("Kyrgyz", 1),
+        front_end<tatar_info>("Tatar", 1),           front_end<brazilian_portuguese_info>("Brazilian-Portuguese", 1),
+        front_end<macedonian_info>("Macedonian", 1), front_end<vietnamese_info>("Vietnamese", 1),
     };
     result.data_only = std::make_shared<language_list::concrete_creator<data_only_language_info>>();
     return result;

@@ -26,8 +26,8 @@ std::optional<published_language> find_published_language(const package_director
     return published_language_of(found->second);
 }
 
-std::string dictionary_path(const std::string& folder, const std::string& client_name,
-                            const std::string& language_name, const std::string& kind) {
+std::string dictionary_path(const std::string& folder, const std::string& client_name, const std::string& language_name,
+                            const std::string& kind) {
     const std::string file_name = client_name + "-dict-" + language_name + "-" + kind;
     if (!is_plain_path_component(file_name)) throw std::invalid_argument("Invalid dictionary file name");
     return path_join(folder, file_name);

@@ -23,7 +23,7 @@ std::optional<published_language> find_published_language(const package_director
 // "system" or "user". The file name must be one plain path component:
 // std::invalid_argument "Invalid dictionary file name" otherwise, and
 // "Empty path component" for an empty folder.
-std::string dictionary_path(const std::string& folder, const std::string& client_name,
-                            const std::string& language_name, const std::string& kind);
+std::string dictionary_path(const std::string& folder, const std::string& client_name, const std::string& language_name,
+                            const std::string& kind);
 
 }  // namespace Orvanel::pkg

@@ -111,9 +111,9 @@ TEST(LanguageInfo, RegistersItsSettingsUnderEachPrefix) {
         {"rus", "", "Russkij", {"rus", "Russkij"}},
         {"", "", "", {"Russian"}},
     };
-    const std::vector<std::string> names = {"enabled",        "use_pseudo_english", "default_rate",   "min_rate",
-                                            "max_rate",       "default_pitch",      "min_pitch",      "max_pitch",
-                                            "default_volume", "min_volume",         "max_volume",     "cap_pitch_factor",
+    const std::vector<std::string> names = {"enabled",        "use_pseudo_english", "default_rate", "min_rate",
+                                            "max_rate",       "default_pitch",      "min_pitch",    "max_pitch",
+                                            "default_volume", "min_volume",         "max_volume",   "cap_pitch_factor",
                                             "min_sonic_rate", "stress_marker"};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.alpha3 + "/" + r.alpha2 + "/" + r.language_name);

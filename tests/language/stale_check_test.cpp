@@ -5,6 +5,7 @@
 
 #include "language/language_info.hpp"
 #include "language/package_client_interface.hpp"
+#include "support/fake_package_client.hpp"
 #include "support/temp_folder.hpp"
 
 namespace Orvanel {
@@ -14,21 +15,6 @@ class test_info : public language_info {
 public:
     explicit test_info(const std::string& data_path) : language_info("Russian", data_path, "/dicts/Russian") {}
     unsigned get_ms_language_id() const override { return 1049; }
-};
-
-class fake_client : public package_client_interface {
-public:
-    std::optional<published_language> find_language(const std::string& name) const override {
-        if (!directory) return std::nullopt;
-        auto found = directory->find(name);
-        if (found == directory->end()) return std::nullopt;
-        return found->second;
-    }
-    std::string dictionary_path(const std::string& language_name, const std::string& kind) const override {
-        return "/pkg/dicts/client-dict-" + language_name + "-" + kind;
-    }
-
-    std::optional<std::map<std::string, published_language>> directory;
 };
 
 // Installs a provider for the life of the guard and puts the old one back.
@@ -68,7 +54,9 @@ TEST(StaleCheck, ComparesThePublishedDictionaryWithTheOneSeenLast) {
         {"a lower system version is not stale",
          {{record(5, nullopt), true}, {record(4, nullopt), false}, {record(5, nullopt), true}}},
         {"user versions rise and fall; the lower record is still stored",
-         {{record(nullopt, 3), true}, {record(nullopt, 4), true}, {record(nullopt, 3), false},
+         {{record(nullopt, 3), true},
+          {record(nullopt, 4), true},
+          {record(nullopt, 3), false},
           {record(nullopt, 4), true}}},
         {"with a system dictionary the user dictionary is not looked at",
          {{record(2, 1), true}, {record(2, 9), false}}},
@@ -85,7 +73,7 @@ TEST(StaleCheck, ComparesThePublishedDictionaryWithTheOneSeenLast) {
         SCOPED_TRACE(r.what);
         test::temp_folder t;
         test_info info(t.path());
-        auto client = std::make_shared<fake_client>();
+        auto client = std::make_shared<test::fake_package_client>();
         client->directory.emplace();
         provider_guard guard(client);
         int step = 0;
@@ -105,7 +93,7 @@ TEST(StaleCheck, NeverStaleWithoutClientDirectoryOrExactName) {
         provider_guard guard(nullptr);
         EXPECT_FALSE(info.is_stale());
     }
-    auto client = std::make_shared<fake_client>();
+    auto client = std::make_shared<test::fake_package_client>();
     provider_guard guard(client);
     EXPECT_FALSE(info.is_stale());  // no directory
     client->directory.emplace();

@@ -51,11 +51,8 @@ TEST(GraphText, MalformedUtf8RaisesTheUtf8LibrarysErrors) {
         std::string error;
     };
     const row rows[] = {
-        {"\xD0 v", "Not enough space"},
-        {"a v \xD0", "Not enough space"},
-        {"\xFF v", "Invalid UTF-8"},
-        {"a \x80", "Invalid UTF-8"},
-        {"\xED\xA0\x80 v", "Invalid code point"},
+        {"\xD0 v", "Not enough space"}, {"a v \xD0", "Not enough space"},         {"\xFF v", "Invalid UTF-8"},
+        {"a \x80", "Invalid UTF-8"},    {"\xED\xA0\x80 v", "Invalid code point"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.error);
@@ -110,7 +107,8 @@ TEST(DataOnlyLanguageInfo, LocaleSettingsStayOutOfTheEnginesRegistry) {
     vietnamese_info info(t.path(), "/d");
     settings_registry registry;
     info.register_settings(registry);
-    registry.load_settings_file(t.write("x.ini", "language2 = zz\nlanguages.dmo.language2 = zz\nlanguages.Demo.ms_id = 7\n"));
+    registry.load_settings_file(
+        t.write("x.ini", "language2 = zz\nlanguages.dmo.language2 = zz\nlanguages.Demo.ms_id = 7\n"));
     EXPECT_EQ(info.locale.language2.get(), "dm");
     EXPECT_EQ(info.get_ms_language_id(), 4096u);
     EXPECT_EQ(info.alpha3_code, "dmo");

@@ -98,7 +98,7 @@ TEST(LanguageList, KeepsTheNewestFolderOfEachLanguage) {
         {"a broken folder is skipped, the others stay",
          {built_in_language("Georgian"), broken, built_in_language("Macedonian")},
          {{"Georgian", 1, 0, 0}, {"Macedonian", 1, 0, 2}},
-         {"Language info creation failed: Unable to open {1}/graph.txt"}},
+         {"Language info creation failed", "Unable to open {1}/graph.txt"}},
         {"names that would leave the dictionary folder",
          {climbing, slashed, built_in_language("Esperanto")},
          {{"Esperanto", 1, 0, 2}},
@@ -123,8 +123,7 @@ TEST(LanguageList, KeepsTheNewestFolderOfEachLanguage) {
             EXPECT_EQ(info.get_list(), &list);
             EXPECT_EQ(info.get_language_name(), e.name);
             EXPECT_EQ(info.get_userdict_path(), f.t / ("dicts/" + e.name));
-            EXPECT_EQ(dynamic_cast<const data_only_language_info*>(&info) != nullptr,
-                      e.kind == front_end::data_only);
+            EXPECT_EQ(dynamic_cast<const data_only_language_info*>(&info) != nullptr, e.kind == front_end::data_only);
             ++entry;
         }
         std::vector<std::string> failures;
@@ -157,7 +156,7 @@ TEST(LanguageList, HasTheBuiltInFrontEnds) {
     std::vector<language_list::creator_key> keys;
     for (const auto& [key, creator] : f.list->get_creators()) keys.push_back(key);
     const std::vector<language_list::creator_key> expected = {
-        {"Brazilian-Portuguese", 1}, {"English", 2}, {"Esperanto", 1}, {"Georgian", 1}, {"Kyrgyz", 1},
+        {"Brazilian-Portuguese", 1}, {"English", 2}, {"Esperanto", 1}, {"Georgian", 1},  {"Kyrgyz", 1},
         {"Macedonian", 1},           {"Russian", 2}, {"Tatar", 1},     {"Ukrainian", 1}, {"Vietnamese", 1},
     };
     EXPECT_EQ(keys, expected);

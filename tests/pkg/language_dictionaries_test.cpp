@@ -27,7 +27,8 @@ package_directory directory_with(const std::vector<std::pair<std::string, std::s
 
 TEST(LanguageDictionaries, ReadsThePublishedDictionariesOfALanguage) {
     const auto directory = directory_with({
-        {"Russian", R"({"system": {"version": 18446744073709551615, "text": "a-!-b"}, "user": {"version": 3, "text": "u"}})"},
+        {"Russian",
+         R"({"system": {"version": 18446744073709551615, "text": "a-!-b"}, "user": {"version": 3, "text": "u"}})"},
         {"English", R"({"user": {"version": 4, "text": "e"}})"},
         {"Tatar", ""},
     });
