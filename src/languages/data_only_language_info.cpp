@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include "core/exception.hpp"
 #include "core/path.hpp"
 #include "core/resource_dir_info.hpp"
 #include "core/settings_registry.hpp"
@@ -35,7 +36,10 @@ data_only_language_info::data_only_language_info(const std::string& data_path, c
     }
     alpha2_code = locale.language2.get();
     alpha3_code = locale.language3.get();
-    read_graph_text(io::read_file(path_join(data_path, "graph.txt")), letters, vowels);
+    const std::string graph = path_join(data_path, "graph.txt");
+    // A folder of that name would read as an empty alphabet.
+    if (!is_regular_file(graph)) throw io::open_error(graph);
+    read_graph_text(io::read_file(graph), letters, vowels);
 }
 
 unsigned data_only_language_info::get_ms_language_id() const { return locale.ms_id.get(); }

@@ -125,11 +125,14 @@ TEST(DataOnlyLanguageInfo, FailsWithoutItsFiles) {
     test::language_folder folder = test::data_only_language("Demo");
     folder.graph.reset();
     test::write_language_folder(t.path(), folder);
-    try {
-        data_only_language_info info(t.path(), "/d");
-        ADD_FAILURE() << "no error";
-    } catch (const io::open_error& e) {
-        EXPECT_EQ(e.what(), "Unable to open " + (t / "graph.txt"));
+    for (bool as_folder : {false, true}) {
+        if (as_folder) t.make_folder("graph.txt");
+        try {
+            data_only_language_info info(t.path(), "/d");
+            ADD_FAILURE() << "no error";
+        } catch (const io::open_error& e) {
+            EXPECT_EQ(e.what(), "Unable to open " + (t / "graph.txt"));
+        }
     }
 }
 
