@@ -1,0 +1,14 @@
+#include "languages/english_info.hpp"
+
+namespace Orvanel {
+
+english_info::english_info(const std::string& data_path, const std::string& userdict_path)
+    : language_info("English", data_path, userdict_path) {
+    alpha2_code = "en";
+    alpha3_code = "eng";
+    add_letter_range(0x0061, 26);
+    add_letter_range(0x0041, 26);
+    vowels = {'a', 'A', 'e', 'E', 'i', 'I', 'o', 'O', 'u', 'U'};
+}
+
+}  // namespace Orvanel

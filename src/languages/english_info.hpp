@@ -1,0 +1,19 @@
+// The description of the English language: its codes, letters and vowels and its
+// constants. It reads no file and adds no settings of its own.
+#pragma once
+
+#include <string>
+
+#include "language/language_info.hpp"
+
+namespace Orvanel {
+
+class english_info : public language_info {
+public:
+    english_info(const std::string& data_path, const std::string& userdict_path);
+
+    unsigned get_ms_language_id() const override { return 1033; }
+    std::string get_country() const override { return "USA/US"; }
+};
+
+}  // namespace Orvanel

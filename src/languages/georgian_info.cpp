@@ -1,0 +1,13 @@
+#include "languages/georgian_info.hpp"
+
+namespace Orvanel {
+
+georgian_info::georgian_info(const std::string& data_path, const std::string& userdict_path)
+    : language_info("Georgian", data_path, userdict_path) {
+    alpha2_code = "ka";
+    alpha3_code = "kat";
+    add_letter_range(0x10D0, 33);
+    vowels = {0x10D0, 0x10D4, 0x10D8, 0x10DD, 0x10E3};
+}
+
+}  // namespace Orvanel

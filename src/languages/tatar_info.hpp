@@ -1,0 +1,20 @@
+// The description of the Tatar language: its codes, letters and vowels and its
+// constants. It reads no file and adds no settings of its own.
+#pragma once
+
+#include <string>
+
+#include "language/language_info.hpp"
+
+namespace Orvanel {
+
+class tatar_info : public language_info {
+public:
+    tatar_info(const std::string& data_path, const std::string& userdict_path);
+
+    unsigned get_ms_language_id() const override { return 1092; }
+    std::string get_country() const override { return "RUS/RU"; }
+    bool has_flag_two() const override { return true; }
+};
+
+}  // namespace Orvanel

@@ -1,0 +1,25 @@
+#include "languages/ukrainian_info.hpp"
+
+namespace Orvanel {
+
+ukrainian_info::ukrainian_info(const std::string& data_path, const std::string& userdict_path)
+    : language_info("Ukrainian", data_path, userdict_path) {
+    alpha2_code = "uk";
+    alpha3_code = "ukr";
+    add_letter_range(0x0404, 1);
+    add_letter_range(0x0406, 2);
+    add_letter_range(0x0410, 26);
+    add_letter_range(0x042C, 1);
+    add_letter_range(0x042E, 28);
+    add_letter_range(0x044C, 1);
+    add_letter_range(0x044E, 2);
+    add_letter_range(0x0454, 1);
+    add_letter_range(0x0456, 2);
+    add_letter_range(0x0490, 2);
+    vowels = {0x0404, 0x0406, 0x0407, 0x0410, 0x0415, 0x0418, 0x041E, 0x0423, 0x042E, 0x042F,
+              0x0430, 0x0435, 0x0438, 0x043E, 0x0443, 0x044E, 0x044F, 0x0454, 0x0456, 0x0457};
+    // The apostrophe belongs to native words (п'ять).
+    extra_letters.insert(0x0027);
+}
+
+}  // namespace Orvanel

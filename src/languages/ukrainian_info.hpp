@@ -1,0 +1,21 @@
+// The description of the Ukrainian language: its codes, letters and vowels and its
+// constants. It reads no file and adds no settings of its own.
+#pragma once
+
+#include <string>
+
+#include "language/language_info.hpp"
+
+namespace Orvanel {
+
+class ukrainian_info : public language_info {
+public:
+    ukrainian_info(const std::string& data_path, const std::string& userdict_path);
+
+    unsigned get_ms_language_id() const override { return 1058; }
+    std::string get_country() const override { return "UKR/UA"; }
+    bool accepts_stress_marks() const override { return true; }
+    bool has_flag_two() const override { return true; }
+};
+
+}  // namespace Orvanel
