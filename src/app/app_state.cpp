@@ -12,9 +12,6 @@ std::unique_ptr<platform::web_view> web_view;
 std::mutex config_mutex;
 boost::json::value config_image;
 
-std::mutex directory_mutex;
-boost::json::value current_directory;
-
 std::mutex screen_reader_mutex;
 screen_reader_state_t screen_reader_state;
 
@@ -30,10 +27,9 @@ std::string addon_folder;
 
 platform::shell* app_shell = nullptr;
 
-std::optional<std::string> pending_test_reply;
-std::string test_voice_name;
-
-std::map<std::string, boost::json::value> eqs_cache;
+std::unique_ptr<platform::speech_system> speech;
+std::unique_ptr<voice_tester> voice_test;
+std::unique_ptr<equaliser_store> eqs_store;
 
 void destroy_web_view() {
     std::unique_ptr<platform::web_view> view;

@@ -7,16 +7,20 @@
 //     threads reach the page only through post_page_message (page_bridge.hpp),
 //     which holds the mutex while it queues; the UI thread reads web_view
 //     without the lock, since only the UI thread clears it;
-//   - config_image, current_directory and screen_reader_state are shared with
+//   - config_image and screen_reader_state are shared with
 //     background tasks under their own mutex; each mutex is held only around one
 //     copy or assignment, and never two of them at once;
-//   - the page tables, app_shell, pending_test_reply, test_voice_name and
-//     eqs_cache belong to the UI thread;
+//   - the page tables, app_shell, speech, voice_test and eqs_store belong to the
+//     UI thread;
+//   - the current package directory is kept by directory_fetch.hpp;
 //   - app_log is written through app_log.hpp only.
 // The newest background task and its thread join this state with the task runner.
 #pragma once
 
+#include "app/equaliser_store.hpp"
+#include "app/voice_test.hpp"
 #include "platform/shell.hpp"
+#include "platform/speech.hpp"
 #include "platform/web_view.hpp"
 
 #include <boost/json.hpp>
@@ -42,12 +46,13 @@ extern std::mutex web_view_mutex;
 extern std::mutex config_mutex;
 extern boost::json::value config_image;
 
-extern std::mutex directory_mutex;
-extern boost::json::value current_directory;
 
 struct screen_reader_state_t {
     std::optional<std::string> addon_file;
     std::optional<std::string> addon_version;
+    // The directory's checksum of the recorded file (base64 MD5), checked again
+    // before the file is handed to the shell.
+    std::string addon_md5;
     bool nvda_installed = false;
     bool addon_installed = false;
 };
@@ -75,12 +80,11 @@ extern std::vector<std::pair<std::string, page_command_handler>> page_commands;
 using page_function_handler = std::function<void(const std::string& call_id, const std::string& request)>;
 extern std::vector<std::pair<std::string, page_function_handler>> page_functions;
 
-// The voice test's pending call and the voice it was made for.
-extern std::optional<std::string> pending_test_reply;
-extern std::string test_voice_name;
-
-// The equaliser settings by voice name.
-extern std::map<std::string, boost::json::value> eqs_cache;
+// The speech system the voice test speaks through, the voice test itself (its
+// pending call and kept voice) and the equaliser settings by voice.
+extern std::unique_ptr<platform::speech_system> speech;
+extern std::unique_ptr<voice_tester> voice_test;
+extern std::unique_ptr<equaliser_store> eqs_store;
 
 // Deletes the web view under web_view_mutex; queued page messages go with it.
 void destroy_web_view();

@@ -6,6 +6,7 @@
 
 #include "platform/folders.hpp"
 #include "platform/shell.hpp"
+#include "platform/speech.hpp"
 #include "platform/web_view.hpp"
 
 #include <functional>
@@ -18,9 +19,11 @@ struct app_platform {
     const platform::folders& folders;
     platform::shell& shell;
     std::function<std::unique_ptr<platform::web_view>()> make_web_view;
-    // Runs after the window has gone, before the exit code is returned (the task
-    // runner lets its newest task go here).
+    // Runs after the window has gone, before the exit code is returned.
     std::function<void()> on_shutdown = {};
+    // The speech system of the voice test; events are handed to the dispatcher
+    // for the UI thread. None: the voice test answers every call at once.
+    std::function<std::unique_ptr<platform::speech_system>(platform::ui_dispatcher)> make_speech = {};
 };
 
 // 0 after the window closed; 1 after an error, whose message went to standard

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
@@ -26,6 +27,25 @@ std::string md5_digest::finish() {
     std::string digest(CryptoPP::Weak1::MD5::DIGESTSIZE, '\0');
     state_->md5.Final(reinterpret_cast<CryptoPP::byte*>(digest.data()));
     return digest;
+}
+
+bool file_matches_md5(const std::string& path, const std::string& md5_base64) {
+    std::string expected;
+    try {
+        expected = decode_base64(md5_base64);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open() || expected.size() < 16) return false;
+    md5_digest digest;
+    std::vector<char> block(1 << 16);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        digest.update(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return false;
+    return digest.finish() == expected.substr(0, 16);
 }
 
 std::string download_package(const boost::json::object& entry, const std::string& tmp_folder,

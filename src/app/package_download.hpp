@@ -40,6 +40,10 @@ struct download_options {
 // checksum text; curl::exception for transfer failures (a write failure of the
 // file included); "Unable to write <path>" when the file cannot be completed;
 // "Checksum verification failed" when the bytes do not match.
+// True when the file's MD5 is the one the base64 text gives. A file that cannot
+// be read, or a text that is not base64, answers false.
+bool file_matches_md5(const std::string& path, const std::string& md5_base64);
+
 std::string download_package(const boost::json::object& entry, const std::string& tmp_folder,
                              const download_options& options, const log_function& log);
 

@@ -1,6 +1,10 @@
 #include "app/page_bridge.hpp"
 
+#include "app/app_config.hpp"
 #include "app/app_log.hpp"
+#include "app/async_task.hpp"
+#include "app/package_tasks.hpp"
+#include "app/package_download.hpp"
 #include "core/json_access.hpp"
 
 #include <stdexcept>
@@ -11,14 +15,11 @@ namespace json = boost::json;
 
 namespace {
 
-// The place of a handler that a later part of the program fills in. Until then
-// the call is logged and left without a reply.
-page_command_handler not_handled_yet(const std::string& command) {
-    return [command](const std::string&, const json::object&) { log_line("Command not handled yet: " + command); };
-}
-
-page_function_handler function_not_handled_yet(const std::string& name) {
-    return [name](const std::string&, const std::string&) { log_line("Page function not handled yet: " + name); };
+template <typename task_type>
+page_command_handler start_task() {
+    return [](const std::string&, const json::object& args) {
+        start_background_task(std::make_shared<task_type>(), json::value(args));
+    };
 }
 
 template <typename handler>
@@ -32,20 +33,32 @@ handler& handler_slot(std::vector<std::pair<std::string, handler>>& table, std::
 }  // namespace
 
 std::vector<std::pair<std::string, page_command_handler>> page_commands = {
-    {"ready", not_handled_yet("ready")},
-    {"install", not_handled_yet("install")},
-    {"uninstall", not_handled_yet("uninstall")},
+    {"ready", start_task<ready_task>()},
+    {"install", start_task<install_task>()},
+    {"uninstall", start_task<uninstall_task>()},
     {"open", [](const std::string&, const json::object& args) { open_command(args); }},
-    {"get_config", not_handled_yet("get_config")},
-    {"set_config", not_handled_yet("set_config")},
-    {"test_voice", not_handled_yet("test_voice")},
-    {"stop_test", not_handled_yet("stop_test")},
+    {"get_config", [](const std::string& id, const json::object& args) { get_config_command(id, args); }},
+    {"set_config", [](const std::string&, const json::object& args) { set_config_command(args); }},
+    {"test_voice",
+     [](const std::string& id, const json::object& args) {
+         if (voice_test) voice_test->test_voice_command(id, args);
+     }},
+    {"stop_test",
+     [](const std::string&, const json::object&) {
+         if (voice_test) voice_test->stop_test();
+     }},
     {"install_nvda_addon", [](const std::string&, const json::object&) { install_nvda_addon_command(); }},
 };
 
 std::vector<std::pair<std::string, page_function_handler>> page_functions = {
-    {"wGetEqs", function_not_handled_yet("wGetEqs")},
-    {"wSetEqs", function_not_handled_yet("wSetEqs")},
+    {"wGetEqs",
+     [](const std::string& id, const std::string& request) {
+         if (eqs_store) reply_to_page(id, eqs_store->get_eqs_handler(request));
+     }},
+    {"wSetEqs",
+     [](const std::string&, const std::string& request) {
+         if (eqs_store) eqs_store->set_eqs_handler(request);
+     }},
 };
 
 json::value parse_page_request(std::string_view request) {
@@ -77,6 +90,10 @@ std::string build_page_script(const std::string& command, const json::value& arg
     message["command"] = command;
     message["args"] = args;
     return "window.foo(" + json::serialize(message) + ");";
+}
+
+void reply_to_page(const std::string& call_id, const std::string& result) {
+    if (web_view) web_view->resolve(call_id, 0, result);
 }
 
 void post_page_message(const std::string& command, const json::value& args) {
@@ -113,11 +130,17 @@ void open_command(const json::object& args) {
 
 void install_nvda_addon_command() {
     std::optional<std::string> file;
+    std::string md5;
     {
         std::lock_guard lock(screen_reader_mutex);
         file = screen_reader_state.addon_file;
+        md5 = screen_reader_state.addon_md5;
     }
-    if (file && app_shell != nullptr) app_shell->open_file(*file);
+    if (!file || app_shell == nullptr) return;
+    // The file could have changed on disk since it was checked: only the add-on
+    // the directory describes is handed over.
+    if (!file_matches_md5(*file, md5)) throw std::runtime_error("The add-on file does not match its checksum");
+    app_shell->open_file(*file);
 }
 
 void set_page_command_handler(std::string_view command, page_command_handler handler) {

@@ -31,6 +31,9 @@ boost::json::value parse_page_request(std::string_view request);
 // "window.foo(" + {"command": command, "args": args} in compact JSON + ");"
 std::string build_page_script(const std::string& command, const boost::json::value& args);
 
+// Answers a page call with JSON text (UI thread); nothing when there is no window.
+void reply_to_page(const std::string& call_id, const std::string& result);
+
 // Queues the page script for the UI thread; dropped when there is no window.
 void post_page_message(const std::string& command, const boost::json::value& args);
 

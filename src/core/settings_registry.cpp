@@ -117,7 +117,8 @@ boost::json::value* set_json_path(boost::json::object& root, const std::string& 
 std::string config_json_path() {
     try {
         std::string user;
-        if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && *config_home)
+        // A relative XDG_CONFIG_HOME is ignored, as the desktop folders do.
+        if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && *config_home == '/')
             user = config_home;
         else if (const char* home = std::getenv("HOME"); home && *home)
             user = path_join(home, ".config");

@@ -62,6 +62,26 @@ bool gio_shell::open_file(const std::string& path) {
     return launched;
 }
 
+bool gio_shell::has_program_for(const std::string& path) {
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+    if (type == nullptr) return false;
+    bool found = false;
+    // Types every desktop opens with a generic handler say nothing about the file.
+    static const char* const generic[] = {"application/octet-stream", "application/zip", "text/plain",
+                                          "application/x-zerosize"};
+    bool is_generic = g_content_type_is_unknown(type);
+    for (const char* g : generic) is_generic = is_generic || g_content_type_equals(type, g);
+    if (!is_generic) {
+        if (GAppInfo* app = g_app_info_get_default_for_type(type, FALSE)) {
+            found = true;
+            g_object_unref(app);
+        }
+    }
+    g_free(type);
+    return found;
+}
+
 bool fake_shell::open_address(const std::string& address) {
     if (!is_web_address(address)) return false;
     std::lock_guard lock(mutex_);
@@ -73,6 +93,19 @@ bool fake_shell::open_file(const std::string& path) {
     std::lock_guard lock(mutex_);
     files_.push_back(path);
     return true;
+}
+
+bool fake_shell::has_program_for(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    for (const auto& extension : handled_extensions_)
+        if (path.size() >= extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
+            return true;
+    return false;
+}
+
+void fake_shell::add_program_for(const std::string& extension) {
+    std::lock_guard lock(mutex_);
+    handled_extensions_.push_back(extension);
 }
 
 std::vector<std::string> fake_shell::opened_addresses() const {

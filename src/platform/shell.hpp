@@ -24,6 +24,10 @@ public:
     virtual bool open_address(const std::string& address) = 0;
     // Opens a local file (absolute path) with its associated program.
     virtual bool open_file(const std::string& path) = 0;
+    // True when the desktop has a program of its own for the file's type: an
+    // unknown type, or one that only a generic archive or text handler opens,
+    // counts as none.
+    virtual bool has_program_for(const std::string& path) = 0;
 };
 
 // The desktop's launcher through GIO.
@@ -31,6 +35,7 @@ class gio_shell final : public shell {
 public:
     bool open_address(const std::string& address) override;
     bool open_file(const std::string& path) override;
+    bool has_program_for(const std::string& path) override;
 };
 
 // Records what would have been opened. open_address applies the same check as
@@ -39,6 +44,9 @@ class fake_shell final : public shell {
 public:
     bool open_address(const std::string& address) override;
     bool open_file(const std::string& path) override;
+    // True for paths ending in one of the extensions given to add_program_for.
+    bool has_program_for(const std::string& path) override;
+    void add_program_for(const std::string& extension);
 
     std::vector<std::string> opened_addresses() const;
     std::vector<std::string> opened_files() const;
@@ -47,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> addresses_;
     std::vector<std::string> files_;
+    std::vector<std::string> handled_extensions_;
 };
 
 }  // namespace Orvanel::platform

@@ -1,4 +1,5 @@
 #include "app_fixture.hpp"
+#include "support/demo_packages.hpp"
 
 #include <thread>
 
@@ -119,12 +120,14 @@ TEST_F(page_bridge, the_add_on_is_handed_over_only_when_one_was_downloaded) {
     const std::string request = R"([{"command":"install_nvda_addon","args":{}}])";
     view_->call("bar", "1", request);
     EXPECT_TRUE(shell_.opened_files().empty());
+    const std::string addon = folder_.write("nvda-addon/orvanel.nvda-addon", "add-on bytes");
     {
         std::lock_guard lock(screen_reader_mutex);
-        screen_reader_state.addon_file = "/data/nvda-addon/orvanel.nvda-addon";
+        screen_reader_state.addon_file = addon;
+        screen_reader_state.addon_md5 = Orvanel::test::md5_base64("add-on bytes");
     }
     view_->call("bar", "2", request);
-    EXPECT_EQ(shell_.opened_files(), std::vector<std::string>{"/data/nvda-addon/orvanel.nvda-addon"});
+    EXPECT_EQ(shell_.opened_files(), std::vector<std::string>{addon});
     EXPECT_TRUE(view_->replies().empty());
 }
 
@@ -148,23 +151,17 @@ TEST_F(page_bridge, a_failing_handler_is_logged_and_the_next_call_still_runs) {
 
 using page_hooks = app_fixture;
 
-TEST_F(page_hooks, commands_and_functions_not_handled_yet_are_logged_without_a_reply) {
-    bind_page_functions(*view_);
-    lines expected;
-    for (const std::string command :
-         {"ready", "install", "uninstall", "get_config", "set_config", "test_voice", "stop_test"}) {
-        const std::string request = R"([{"command":")" + command + R"(","args":{}}])";
-        view_->call("bar", "1", request);
-        expected.push_back("Called bar with: " + request);
-        expected.push_back("Command not handled yet: " + command);
+TEST_F(page_hooks, every_command_word_has_its_handler_in_order) {
+    std::vector<std::string> words;
+    for (const auto& [word, handler] : page_commands) {
+        words.push_back(word);
+        EXPECT_TRUE(handler) << word;
     }
-    view_->call("wGetEqs", "2", R"(["v"])");
-    view_->call("wSetEqs", "3", R"(["v",{}])");
-    expected.push_back("Page function not handled yet: wGetEqs");
-    expected.push_back("Page function not handled yet: wSetEqs");
-    EXPECT_EQ(log_lines(), expected);
-    EXPECT_TRUE(view_->replies().empty());
-    EXPECT_TRUE(view_->scripts().empty());
+    EXPECT_EQ(words, (std::vector<std::string>{"ready", "install", "uninstall", "open", "get_config", "set_config",
+                                               "test_voice", "stop_test", "install_nvda_addon"}));
+    std::vector<std::string> functions;
+    for (const auto& [name, handler] : page_functions) functions.push_back(name);
+    EXPECT_EQ(functions, (std::vector<std::string>{"wGetEqs", "wSetEqs"}));
 }
 
 TEST_F(page_bridge, handlers_can_be_replaced_only_for_the_known_names) {

@@ -282,6 +282,7 @@ TEST(ConfigJsonPath, UserFolderFromTheEnvironment) {
         {"/cfg/", "/home/u", "/cfg/OrvanelSoft/Orvanel-Kestra/app/config.json"},
         {std::nullopt, "/home/u", "/home/u/.config/OrvanelSoft/Orvanel-Kestra/app/config.json"},
         {"", "/home/u", "/home/u/.config/OrvanelSoft/Orvanel-Kestra/app/config.json"},
+        {"relative/cfg", "/home/u", "/home/u/.config/OrvanelSoft/Orvanel-Kestra/app/config.json"},
         {std::nullopt, std::nullopt, ""},
         {"", "", ""},
     };

@@ -105,6 +105,7 @@ def window_runs(root, server):
     common, user = os.path.join(root, "data"), os.path.join(root, "config")
     env = {"XDG_DATA_HOME": common, "XDG_CONFIG_HOME": user, "HOME": os.path.join(root, "home"),
            "ORVANEL_KESTRA_WEB_APP_ADDRESS": "http://127.0.0.1:%d/wa/" % port,
+           "ORVANEL_KESTRA_DATA_SERVER_ADDRESS": "http://127.0.0.1:1/app_server",
            "ASAN_OPTIONS": "detect_leaks=0"}
     r = run(PROGRAM, env)
     check(r.returncode == 0, "window: exit code 0, got %d; stderr: %s" % (r.returncode, r.stderr))
@@ -119,12 +120,13 @@ def window_runs(root, server):
         'Called bar with: [{"command":"open","args":{"url":"file:///etc/passwd"}}]',
         'Error: Not a web address',
         'Called bar with: [{"command":"Ready","args":{}}]',
-        'Page function not handled yet: wSetEqs',
+        'Called wSetEqs with: ["v",{}]',
         'Called bar with: [{"command":"ready","args":{"context":1}}]',
-        'Command not handled yet: ready',
     ]) + "\n"
+    # The ready task then runs on while the window closes; what it logs after
+    # the call depends on when shut-down stops it.
     log = read(app_log(common))
-    check(log == expected, "window: app.log:\n%s" % log)
+    check(log.startswith(expected), "window: app.log:\n%s" % log)
     for folder in ("var", "tmp"):
         check(os.path.isdir(os.path.join(common, "orvanelsoft", "Orvanel-Kestra", "app", folder)), "folder " + folder)
     check(os.path.isdir(os.path.join(user, "OrvanelSoft", "Orvanel-Kestra", "app", "nvda-addon")), "add-on folder")

@@ -1,0 +1,126 @@
+#include "app/app_config.hpp"
+
+#include <boost/json/serialize.hpp>
+
+#include "app/app_log.hpp"
+#include "app/app_state.hpp"
+#include "app/directory_fetch.hpp"
+#include "app/installed_packages.hpp"
+#include "app/page_bridge.hpp"
+#include "core/json_access.hpp"
+#include "core/path.hpp"
+#include "synthesis/engine.hpp"
+#include "synthesis/engine_holder.hpp"
+
+namespace Orvanel::app {
+
+namespace json = boost::json;
+
+namespace {
+
+// The member named key of o for writing; "value is not an object" when it is
+// missing or of another kind.
+json::object& object_member(json::object& o, std::string_view key) {
+    json::value* v = o.if_contains(key);
+    if (!v || !v->is_object()) throw json_error(json::error::not_object);
+    return v->get_object();
+}
+
+json::object& as_object(json::value& v) {
+    if (!v.is_object()) throw json_error(json::error::not_object);
+    return v.get_object();
+}
+
+// The directory's languages keyed by "lang3code" (without their voices) and
+// every voice under them keyed by its package id.
+void directory_packages(const json::value& directory, json::object& languages, json::object& voices) {
+    for (const auto& language_value : json_as_array(json_member(json_as_object(directory), "languages"))) {
+        json::object language = with_package_id(json_as_object(language_value));
+        for (const auto& voice_value : json_as_array(json_member(language, "voices"))) {
+            json::object voice = with_package_id(json_as_object(voice_value));
+            const std::string id(json_as_string(json_member(voice, "id")));
+            voices[id] = std::move(voice);
+        }
+        language.erase("voices");
+        const std::string code(json_as_string(json_member(language, "lang3code")));
+        languages[code] = std::move(language);
+    }
+}
+
+}  // namespace
+
+void get_config_command(const std::string& call_id, const json::object& args) {
+    json::object reply;
+    {
+        std::lock_guard lock(config_mutex);
+        reply["config"] = config_image;
+    }
+    if (const auto* target = json_find(args, "target")) reply["target"] = *target;
+    reply["languages"] = json::object();
+    reply["voices"] = json::object();
+    const json::value directory = copy_current_directory();
+    try {
+        json::object languages, voices;
+        directory_packages(directory, languages, voices);
+        reply["languages"] = std::move(languages);
+        reply["voices"] = std::move(voices);
+    } catch (const std::exception& e) {
+        log_error("setting voice info for config", e.what());
+    }
+    reply_to_page(call_id, json::serialize(reply));
+}
+
+void set_config_command(const json::object& args) {
+    try {
+        std::string type, id;
+        if (const auto* target_value = json_find(args, "target")) {
+            const auto& target = json_as_object(*target_value);
+            type = std::string(json_as_string(json_member(target, "type")));
+            if (const auto* id_value = json_find(target, "id")) id = std::string(json_as_string(*id_value));
+        }
+        json::value copy;
+        {
+            std::lock_guard lock(config_mutex);
+            copy = config_image;
+        }
+        const auto& changes = json_as_object(json_member(args, "config"));
+        json::object* destination = &as_object(copy);
+        if (type == "language" || type == "voice")
+            destination = &object_member(object_member(*destination, type + "s"), id);
+        for (const auto& change : changes) (*destination)[change.key()] = change.value();
+        // The image follows the file: the page never sees a setting that is not saved.
+        write_file_through(config_new_file, config_file, json::serialize(copy));
+        std::lock_guard lock(config_mutex);
+        config_image = std::move(copy);
+    } catch (const std::exception& e) {
+        log_error("saving config", e.what());
+    }
+}
+
+}  // namespace Orvanel::app
+
+namespace Orvanel::app {
+
+std::shared_ptr<engine> create_engine() {
+    engine_params params;
+    params.data_path = data_folder;
+    auto built = std::make_shared<engine>(params);
+    // The engine it replaces is released here, outside the holder's mutex.
+    auto previous = engine_holder::instance().replace(built);
+    previous.reset();
+    return built;
+}
+
+void load_app_config() {
+    try {
+        boost::json::value image = create_engine()->get_registry().export_json();
+        std::lock_guard lock(config_mutex);
+        config_image = std::move(image);
+    } catch (const std::exception& e) {
+        log_error("loading config", e.what());
+        std::lock_guard lock(config_mutex);
+        config_image = boost::json::object();
+    }
+}
+
+}  // namespace Orvanel::app

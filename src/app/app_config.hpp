@@ -1,0 +1,40 @@
+// The engine holder and the configuration image: the application builds an
+// engine over its data folder, exports the engine's settings as one JSON value
+// (the image the page edits) and writes the page's edits into config.json,
+// which every engine reads when it is built.
+//
+// Threads: create_engine and load_app_config run on task threads; the page
+// commands on the UI thread. config_mutex is held only to copy the image in or
+// out, the engine holder's mutex only to exchange the pointer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/json/object.hpp>
+
+namespace Orvanel {
+class engine;
+}
+
+namespace Orvanel::app {
+
+// Builds a new engine over the data folder and publishes it in the engine
+// holder. Throws what the engine's construction throws.
+std::shared_ptr<engine> create_engine();
+
+// Rebuilds the engine and replaces the configuration image; never throws. A
+// failure is logged ("loading config") and leaves an empty image.
+void load_app_config();
+
+// "get_config": answers the call with the image, the args' "target" and the
+// directory's languages and voices with their package ids.
+void get_config_command(const std::string& call_id, const boost::json::object& args);
+
+// "set_config": merges the args' "config" into the image (at the top, or under
+// the language or voice that "target" names) and saves the whole image. The
+// image changes only when config.json was written; failures are logged
+// ("saving config").
+void set_config_command(const boost::json::object& args);
+
+}  // namespace Orvanel::app

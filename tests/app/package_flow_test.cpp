@@ -1,0 +1,307 @@
+// The page's package commands end to end inside the process: a fake window plays
+// the page, the local data server serves the demo directory and archives, and
+// the tasks install into temporary folders and rebuild a real engine.
+#include <filesystem>
+#include <sstream>
+
+#include "app/app_config.hpp"
+#include "app/app_folders.hpp"
+#include "app/app_settings.hpp"
+#include "app/async_task.hpp"
+#include "app_fixture.hpp"
+#include "platform/folders.hpp"
+#include "support/data_server.hpp"
+#include "support/demo_packages.hpp"
+#include "support/env_guard.hpp"
+#include "support/zip_writer.hpp"
+
+namespace Orvanel::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace json = boost::json;
+using Orvanel::test::env_guard;
+using Orvanel::test::read_text;
+
+constexpr std::chrono::seconds wait_limit{60};
+
+class package_flow : public app_fixture {
+protected:
+    void SetUp() override {
+        app_fixture::SetUp();
+        directory_ = Orvanel::test::write_demo_packages(Orvanel::test::standard_demo(), server_.url(""),
+                                                        [this](const std::string& n, const std::string& c) { server_.put(n, c); });
+        lay_out_folders(folders_);
+        ASSERT_TRUE(open_app_log(log_path()));  // keep the fixture's log
+        eqs_store = std::make_unique<equaliser_store>(var_folder, tmp_folder, [](const std::string& l) { log_line(l); });
+        voice_test = std::make_unique<voice_tester>(voice_tester::services{
+            nullptr, [](const std::string&) { return std::optional<std::string>("Anna"); }, reply_to_page, {}});
+        {
+            std::lock_guard lock(config_mutex);
+            config_image = nullptr;
+        }
+        bind_page_functions(*view_);
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(background_tasks().wait_until_idle(wait_limit));
+        voice_test.reset();
+        eqs_store.reset();
+        app_fixture::TearDown();
+    }
+
+    void bar(const std::string& command, const json::object& args) {
+        const std::string request = json::serialize(json::array{json::object{{"command", command}, {"args", args}}});
+        ASSERT_TRUE(view_->call("bar", std::to_string(++calls_), request));
+    }
+
+    // The window.foo messages the page received, in order.
+    std::vector<json::object> messages() const {
+        std::vector<json::object> result;
+        for (const auto& script : view_->scripts()) {
+            const std::string prefix = "window.foo(", suffix = ");";
+            if (script.rfind(prefix, 0) != 0) continue;
+            result.push_back(json::parse(script.substr(prefix.size(), script.size() - prefix.size() - suffix.size())).as_object());
+        }
+        return result;
+    }
+
+    // "ask_server" or the id of a "message", for each message.
+    std::vector<std::string> message_kinds() const {
+        std::vector<std::string> kinds;
+        for (const auto& m : messages())
+            kinds.push_back(m.at("command") == "message" ? std::string(m.at("args").at("id").as_string())
+                                                         : std::string(m.at("command").as_string()));
+        return kinds;
+    }
+
+    // Runs the window until the page received `count` messages, then waits for
+    // the task to end.
+    void wait_for_messages(std::size_t count) {
+        ASSERT_TRUE(view_->run_until([&] { return messages().size() >= count; }, wait_limit))
+            << "messages: " << messages().size();
+        ASSERT_TRUE(background_tasks().wait_until_idle(wait_limit));
+        view_->run_pending();
+    }
+
+    std::string installed_ids(const json::object& ask_server, const char* list) const {
+        std::string ids;
+        for (const auto& e : ask_server.at("args").at(list).as_array()) ids += std::string(e.at("id").as_string()) + " ";
+        return ids;
+    }
+
+    json::object entry_of(const std::string& language_code, const std::string& voice_name = "") const {
+        for (const auto& l : directory_.at("languages").as_array()) {
+            if (l.at("lang2code") != language_code.c_str()) continue;
+            if (voice_name.empty()) {
+                json::object copy = l.as_object();
+                copy.erase("voices");
+                copy["id"] = "russian";
+                return copy;
+            }
+            for (const auto& v : l.at("voices").as_array())
+                if (v.at("name") == voice_name.c_str()) {
+                    json::object copy = v.as_object();
+                    std::string id = voice_name;
+                    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    copy["id"] = id;
+                    return copy;
+                }
+        }
+        ADD_FAILURE() << "no such entry";
+        return {};
+    }
+
+    std::string log_text() const { return read_text(log_path()); }
+
+    Orvanel::test::data_server server_;
+    json::object directory_;
+    env_guard common_{"XDG_DATA_HOME", folder_ / "common"};
+    env_guard user_{"XDG_CONFIG_HOME", folder_ / "user"};
+    env_guard server_address_{data_server_address_variable, server_.url("/app_server")};
+    env_guard no_data_path_{"ORVANEL_DATA_PATH", std::nullopt};
+    platform::xdg_folders folders_;
+    int calls_ = 0;
+};
+
+TEST_F(package_flow, first_start_installs_the_preferred_voice_and_reports) {
+    bar("ready", {{"wvlangs", "ru-BY,en;q=0.5"}});
+    wait_for_messages(2);
+    EXPECT_EQ(message_kinds(), (std::vector<std::string>{"initial_setup", "ask_server"}));
+    const auto report = messages().back();
+    EXPECT_EQ(installed_ids(report, "il"), "russian ");
+    EXPECT_EQ(installed_ids(report, "iv"), "boris ");  // BY has no default: the language's "*" voice
+    EXPECT_EQ(report.at("args").at("nvda"),
+              json::parse(R"({"addon_version":"1.0.0","nvda_installed":false,"addon_installed":false})"));
+    EXPECT_TRUE(fs::exists(voices_folder + "/boris/voice.info"));
+    EXPECT_TRUE(fs::exists(addon_folder + "/download/1.0.0.nvda-addon"));
+    {
+        std::lock_guard lock(config_mutex);
+        ASSERT_TRUE(config_image.is_object());
+        EXPECT_TRUE(config_image.as_object().contains("voices")) << json::serialize(config_image);
+    }
+
+    // A second start finds the voice installed and everything up to date.
+    bar("ready", {});
+    wait_for_messages(3);
+    EXPECT_EQ(message_kinds().back(), "ask_server");
+    EXPECT_NE(log_text().find("There are voices installed already"), std::string::npos);
+}
+
+TEST_F(package_flow, config_round_trip_through_the_engine) {
+    bar("ready", {{"wvlangs", "ru-RU"}});
+    wait_for_messages(2);
+    bar("get_config", {{"target", "x"}});
+    ASSERT_EQ(view_->replies().size(), 1u);
+    const auto reply = json::parse(view_->replies()[0].result).as_object();
+    EXPECT_EQ(reply.at("target"), "x");
+    EXPECT_TRUE(reply.at("languages").as_object().contains("rus"));
+    EXPECT_EQ(reply.at("voices").as_object().size(), 2u);
+    EXPECT_FALSE(reply.at("languages").at("rus").as_object().contains("voices"));
+
+    bar("set_config", {{"config", {{"default_rate", 77}}}});
+    const auto saved = json::parse(read_text(config_file));
+    EXPECT_EQ(saved.at("default_rate"), 77);
+    bar("set_config", {{"target", {{"type", "voice"}, {"id", "nobody"}}}, {"config", {{"default_rate", 5}}}});
+    EXPECT_NE(log_text().find("Error saving config: value is not an object"), std::string::npos);
+    EXPECT_EQ(json::parse(read_text(config_file)), saved);
+}
+
+TEST_F(package_flow, install_and_uninstall_with_their_reports) {
+    bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Anna")}, {"context", 42}});
+    wait_for_messages(2);
+    EXPECT_EQ(message_kinds(), (std::vector<std::string>{"installing", "ask_server"}));
+    EXPECT_EQ(installed_ids(messages().back(), "iv"), "anna ");
+    EXPECT_EQ(messages().back().at("args").at("context"), 42);
+
+    bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Boris")}});
+    wait_for_messages(4);
+    EXPECT_EQ(installed_ids(messages().back(), "iv"), "anna boris ");
+    EXPECT_NE(log_text().find("Up-to-date already"), std::string::npos);  // the language
+
+    bar("uninstall", {{"voice", "anna"}});
+    wait_for_messages(6);
+    EXPECT_EQ(message_kinds()[4], "uninstalling");
+    EXPECT_EQ(installed_ids(messages().back(), "iv"), "boris ");
+    EXPECT_EQ(installed_ids(messages().back(), "il"), "russian ");
+
+    bar("uninstall", {{"voice", "boris"}});
+    wait_for_messages(8);
+    EXPECT_EQ(installed_ids(messages().back(), "il"), "");
+    EXPECT_NE(log_text().find("language no longer needed: russian"), std::string::npos);
+
+    bar("uninstall", {{"voice", "boris"}});
+    wait_for_messages(10);
+    EXPECT_EQ(message_kinds().back(), "uninstall_error");
+}
+
+TEST_F(package_flow, failed_installs_keep_the_installed_package) {
+    bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Anna")}});
+    wait_for_messages(2);
+    const std::string installed = read_text(voices_folder + "/anna/voice.info");
+
+    struct row {
+        std::string name;
+        std::function<json::object()> voice;
+        std::string error;
+    };
+    auto newer = [this](json::object v) {
+        v["version"] = json::object{{"major", 9}, {"minor", 0}};
+        return v;
+    };
+    server_.put("broken.zip", "not a zip archive");
+    server_.put("climbing.zip", Orvanel::test::zip_bytes({{"../../outside.txt", "x"}}));
+    const row rows[] = {
+        {"wrong checksum",
+         [&] {
+             auto v = newer(entry_of("ru", "Anna"));
+             v["dataMd5"] = Orvanel::test::md5_base64("other bytes");
+             return v;
+         },
+         "Checksum verification failed"},
+        {"corrupt archive",
+         [&] {
+             auto v = newer(entry_of("ru", "Anna"));
+             v["dataUrl"] = server_.url("/broken.zip");
+             v["dataMd5"] = Orvanel::test::md5_base64("not a zip archive");
+             return v;
+         },
+         "Failed to open the zip file"},
+        {"climbing archive",
+         [&] {
+             auto v = newer(entry_of("ru", "Anna"));
+             v["dataUrl"] = server_.url("/climbing.zip");
+             v["dataMd5"] = Orvanel::test::md5_base64(Orvanel::test::zip_bytes({{"../../outside.txt", "x"}}));
+             return v;
+         },
+         "Unsafe entry in the zip file: ../../outside.txt"},
+        {"server error",
+         [&] {
+             auto v = newer(entry_of("ru", "Anna"));
+             v["dataUrl"] = server_.url("/status/500");
+             return v;
+         },
+         "500"},
+    };
+    std::size_t expected = 2;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        bar("install", {{"language", entry_of("ru")}, {"voice", r.voice()}});
+        expected += 2;
+        wait_for_messages(expected);
+        const auto last = messages().back();
+        EXPECT_EQ(last.at("args").at("id"), "install_error");
+        EXPECT_EQ(last.at("args").at("ok"), "ok");
+        EXPECT_EQ(last.at("args").at("response").at("command"), "ask_server");
+        EXPECT_EQ(last.at("args").at("response").at("function"), "foo");
+        EXPECT_EQ(installed_ids(last.at("args").at("response").as_object(), "iv"), "anna ");
+        EXPECT_EQ(read_text(voices_folder + "/anna/voice.info"), installed);
+        EXPECT_NE(log_text().find("Error executing install task: "), std::string::npos);
+        EXPECT_NE(log_text().find(r.error), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "outside.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(tmp_folder).parent_path() / "outside.txt"));
+}
+
+TEST_F(package_flow, data_server_down_reports_the_inventory) {
+    env_guard down(data_server_address_variable, "http://127.0.0.1:1/app_server");
+    bar("ready", {});
+    wait_for_messages(1);
+    EXPECT_EQ(message_kinds(), std::vector<std::string>{"ask_server"});
+    EXPECT_NE(log_text().find("Error: "), std::string::npos);
+    EXPECT_NE(log_text().find("Error loading config: No language resources are available"), std::string::npos);
+}
+
+TEST_F(package_flow, voice_test_and_equalisers_through_the_page) {
+    bar("test_voice", {{"voice", "anna"}, {"message", "Hello"}});  // no speech here: answered at once
+    ASSERT_EQ(view_->replies().size(), 1u);
+    EXPECT_EQ(view_->replies()[0].result, "true");
+
+    ASSERT_TRUE(view_->call("wSetEqs", "e1", R"(["anna",{"options":{},"order":[]}])"));
+    ASSERT_TRUE(view_->call("wGetEqs", "e2", R"(["anna"])"));
+    ASSERT_EQ(view_->replies().size(), 2u);
+    EXPECT_EQ(view_->replies()[1].result, R"({"options":{},"order":[]})");
+    EXPECT_TRUE(fs::exists(var_folder + "/voices/anna/eqs"));
+}
+
+TEST_F(package_flow, the_add_on_is_handed_over_only_while_it_matches) {
+    bar("install_nvda_addon", {});  // before any check: nothing
+    EXPECT_TRUE(shell_.opened_files().empty());
+    bar("ready", {{"wvlangs", "ru"}});
+    wait_for_messages(2);
+    bar("install_nvda_addon", {});
+    ASSERT_EQ(shell_.opened_files().size(), 1u);
+    EXPECT_EQ(shell_.opened_files()[0], addon_folder + "/download/1.0.0.nvda-addon");
+
+    { std::ofstream(addon_folder + "/download/1.0.0.nvda-addon") << "tampered"; }
+    bar("install_nvda_addon", {});
+    EXPECT_EQ(shell_.opened_files().size(), 1u);
+    EXPECT_NE(log_text().find("Error: The add-on file does not match its checksum"), std::string::npos);
+
+    bar("ready", {});  // the next check downloads it again
+    wait_for_messages(3);
+    EXPECT_EQ(read_text(addon_folder + "/download/1.0.0.nvda-addon"), "demo screen-reader add-on");
+}
+
+}  // namespace
+}  // namespace Orvanel::app::test
