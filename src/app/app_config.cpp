@@ -1,6 +1,13 @@
 #include "app/app_config.hpp"
 
+#include <fstream>
+#include <optional>
+
 #include <boost/json/serialize.hpp>
+// GCC 12 reports a false maybe-uninitialized inside the property tree when inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "app/app_log.hpp"
 #include "app/app_state.hpp"
@@ -47,6 +54,28 @@ void directory_packages(const json::value& directory, json::object& languages, j
     }
 }
 
+// The engine files a voice's settings under the voice's "id" (or its name made
+// an id); the page knows the voice by its package id, which "android_id" can
+// make different. Answers the engine's id of an installed voice package.
+std::optional<std::string> engine_voice_id(const std::string& package_id) {
+    if (!is_plain_path_component(package_id)) return std::nullopt;
+    namespace pt = boost::property_tree;
+    pt::ptree tree;
+    try {
+        std::ifstream in(path_join(path_join(voices_folder, package_id), "voice.info"));
+        if (!in.is_open()) return std::nullopt;
+        pt::ini_parser::read_ini(in, tree);
+        if (auto id = tree.get_optional<std::string>("id")) {
+            for (char& c : *id)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            return *id;
+        }
+        return package_id_from_name(tree.get<std::string>("name"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void get_config_command(const std::string& call_id, const json::object& args) {
@@ -85,8 +114,15 @@ void set_config_command(const json::object& args) {
         }
         const auto& changes = json_as_object(json_member(args, "config"));
         json::object* destination = &as_object(copy);
-        if (type == "language" || type == "voice")
-            destination = &object_member(object_member(*destination, type + "s"), id);
+        if (type == "language") {
+            destination = &object_member(object_member(*destination, "languages"), id);
+        } else if (type == "voice") {
+            json::object& voices = object_member(*destination, "voices");
+            std::string key = id;
+            if (!voices.contains(key))
+                if (auto engine_id = engine_voice_id(id)) key = *engine_id;
+            destination = &object_member(voices, key);
+        }
         for (const auto& change : changes) (*destination)[change.key()] = change.value();
         // The image follows the file: the page never sees a setting that is not saved.
         write_file_through(config_new_file, config_file, json::serialize(copy));

@@ -1,18 +1,21 @@
 // The page's package commands end to end inside the process: a fake window plays
 // the page, the local data server serves the demo directory and archives, and
 // the tasks install into temporary folders and rebuild a real engine.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "app/app_config.hpp"
 #include "app/app_folders.hpp"
 #include "app/app_settings.hpp"
+#include "app/installed_packages.hpp"
 #include "app/async_task.hpp"
 #include "app_fixture.hpp"
 #include "platform/folders.hpp"
 #include "support/data_server.hpp"
 #include "support/demo_packages.hpp"
 #include "support/env_guard.hpp"
+#include "support/resource_folders.hpp"
 #include "support/zip_writer.hpp"
 
 namespace Orvanel::app::test {
@@ -261,6 +264,59 @@ TEST_F(package_flow, failed_installs_keep_the_installed_package) {
     }
     EXPECT_FALSE(fs::exists(folder_ / "outside.txt"));
     EXPECT_FALSE(fs::exists(fs::path(tmp_folder).parent_path() / "outside.txt"));
+}
+
+TEST_F(package_flow, two_installs_at_once_both_end_intact) {
+    bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Anna")}});
+    bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Boris")}});
+    wait_for_messages(4);
+    auto kinds = message_kinds();
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"ask_server", "ask_server", "installing", "installing"}));
+    EXPECT_EQ(installed_ids(messages().back(), "iv"), "anna boris ");
+    for (const char* voice : {"anna", "boris"})
+        EXPECT_TRUE(fs::exists(voices_folder + "/" + voice + "/voice.data")) << voice;
+}
+
+TEST_F(package_flow, ready_installs_updates_of_installed_packages) {
+    bar("ready", {{"wvlangs", "ru-RU"}});
+    wait_for_messages(2);
+    auto setup = Orvanel::test::standard_demo();
+    setup.languages[0].voices[0].revision = 4;  // Anna
+    Orvanel::test::write_demo_packages(setup, server_.url(""),
+                                       [this](const std::string& n, const std::string& c) { server_.put(n, c); });
+    bar("ready", {});
+    wait_for_messages(4);
+    EXPECT_EQ(message_kinds(), (std::vector<std::string>{"initial_setup", "ask_server", "installing_updates", "ask_server"}));
+    EXPECT_EQ(read_package_info(voices_folder + "/anna", "voice").revision, 4);
+    EXPECT_NE(log_text().find("Need to update to "), std::string::npos);
+}
+
+TEST_F(package_flow, a_directory_without_the_add_on_installs_nothing) {
+    auto directory = directory_;
+    directory.erase("nvda");
+    server_.put("app_server.json", json::serialize(directory));
+    bar("ready", {{"wvlangs", "ru"}});
+    wait_for_messages(1);
+    EXPECT_EQ(message_kinds(), std::vector<std::string>{"ask_server"});
+    EXPECT_NE(log_text().find("Error: out of range"), std::string::npos);
+    EXPECT_FALSE(fs::exists(voices_folder));
+}
+
+TEST_F(package_flow, set_config_reaches_a_voice_known_by_another_package_id) {
+    bar("ready", {{"wvlangs", "ru-RU"}});
+    wait_for_messages(2);
+    // Its package id comes from "android_id"; the engine files it under its name.
+    Orvanel::test::voice_folder carl;
+    carl.name = "Carl";
+    carl.language = "Russian";
+    carl.extra_info = "android_id=carl-x\n";
+    Orvanel::test::write_voice_folder(voices_folder + "/carl-x", carl);
+    load_app_config();
+    bar("set_config", {{"target", {{"type", "voice"}, {"id", "carl-x"}}}, {"config", {{"default_rate", 61}}}});
+    const auto saved = json::parse(read_text(config_file));
+    EXPECT_EQ(saved.at("voices").at("carl").at("default_rate"), 61) << json::serialize(saved);
+    EXPECT_FALSE(saved.at("voices").as_object().contains("carl-x"));
 }
 
 TEST_F(package_flow, data_server_down_reports_the_inventory) {
