@@ -4,6 +4,7 @@
 #include <boost/property_tree/exceptions.hpp>
 #include <gtest/gtest.h>
 
+#include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace Orvanel::app {
@@ -11,14 +12,7 @@ namespace {
 
 using test::temp_folder;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 TEST(PackageIds, FromNames) {
     const std::pair<const char*, const char*> rows[] = {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/data_server.hpp"
+#include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace Orvanel::app {
@@ -44,14 +45,7 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 TEST(Md5Digest, KnownVectors) {
     EXPECT_EQ(hex(md5_of("")), "d41d8cd98f00b204e9800998ecf8427e");

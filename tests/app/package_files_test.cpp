@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 #include "support/zip_writer.hpp"
 
@@ -17,14 +18,7 @@ using test::temp_folder;
 using test::write_zip;
 using test::zip_entry;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 boost::json::object entry(const char* json) { return boost::json::parse(json).as_object(); }
 
