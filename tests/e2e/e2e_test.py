@@ -338,6 +338,7 @@ def close_while_downloading(display, server, folders):
     run.check_ended("close while downloading")
     check(any(line.startswith("/slow/anna.zip") for line in server.config.seen), "the slow download was asked for")
     check("A background task did not stop in time" not in run.log, "close: the task stopped in time")
+    check("Error executing install task: " in run.log, "close: the download was stopped, not finished")
     check(folders.installed() == before, "close: the installed folders are intact")
     check(folders.packages("voices") == ["boris"], "close: no half-installed voice: %r" % folders.packages("voices"))
 
