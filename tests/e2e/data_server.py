@@ -120,7 +120,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 self.close_connection = True
                 return
-        public = self.server.config.public_files and urllib.parse.urlsplit(self.path).path != "/app_server"
+        # The directory stays behind the password under every path that serves it.
+        requested = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        public = self.server.config.public_files and not (
+            requested == "/app_server" or "app_server.json" in requested)
         if not public and not self.authorised():
             self.send_body(401, b"authentication required\n", "text/plain",
                            [("WWW-Authenticate", 'Basic realm="data"')])
