@@ -2,9 +2,22 @@
 
 #include <cstdlib>
 
+#include <boost/json/serialize.hpp>
+
 namespace Orvanel::app {
 
 namespace {
+
+void redact_addresses(boost::json::value& value) {
+    if (auto* text = value.if_string()) {
+        const std::string original(*text);
+        if (original.find("://") != std::string::npos) *text = redacted_address(original);
+    } else if (auto* array = value.if_array()) {
+        for (auto& element : *array) redact_addresses(element);
+    } else if (auto* object = value.if_object()) {
+        for (auto& member : *object) redact_addresses(member.value());
+    }
+}
 
 std::string from_environment(const char* variable, const char* builtin) {
     const char* value = std::getenv(variable);
@@ -30,6 +43,12 @@ std::string redacted_address(const std::string& address) {
     std::size_t colon = address.find(':', start);
     if (colon == std::string::npos || colon > at) return address;
     return address.substr(0, colon + 1) + "***" + address.substr(at);
+}
+
+std::string redacted_json(const boost::json::value& value) {
+    boost::json::value copy = value;
+    redact_addresses(copy);
+    return boost::json::serialize(copy);
 }
 
 }  // namespace Orvanel::app

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <boost/json/value.hpp>
+
 namespace Orvanel::app {
 
 inline constexpr char app_version[] = "2.14.13-win";
@@ -27,5 +29,10 @@ std::string data_server_address();
 
 // The address with the password of its user information replaced by "***".
 std::string redacted_address(const std::string& address);
+
+// The compact JSON text of value with every address in it (a text holding
+// "://") redacted: package entries come from the directory, whose archive
+// addresses may carry the data server's password, and are logged.
+std::string redacted_json(const boost::json::value& value);
 
 }  // namespace Orvanel::app

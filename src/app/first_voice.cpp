@@ -4,9 +4,9 @@
 #include <locale>
 #include <sstream>
 
-#include <boost/json/serialize.hpp>
 #include <boost/regex.hpp>
 
+#include "app/app_settings.hpp"
 #include "app/installed_packages.hpp"
 #include "app/inventory.hpp"
 #include "app/package_files.hpp"
@@ -134,7 +134,7 @@ void choose_first_voice(const boost::json::value& directory, const boost::json::
                     select = json_find(voice, "ctry3code") && json_as_string(voice.at("ctry3code")) == pref.region;
                 if (select) {
                     selected_language = candidate;
-                    write(log, "Selected " + boost::json::serialize(voice));
+                    write(log, "Selected " + redacted_json(voice));
                     selected_voice = std::move(voice);
                     break;
                 }
@@ -163,7 +163,7 @@ bool check_package_update(const boost::json::object& entry, const std::string& t
     const std::string folder = package_folder_of_entry(data_folder, with_id, type);
     if (!is_directory(folder)) return false;
     if (!is_up_to_date(data_folder, with_id, type, log)) {
-        write(log, "Need to update to " + boost::json::serialize(with_id));
+        write(log, "Need to update to " + redacted_json(with_id));
         queue.push_back({std::move(with_id), type});
     }
     return true;

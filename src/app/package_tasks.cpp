@@ -1,6 +1,5 @@
 #include "app/package_tasks.hpp"
 
-#include <boost/json/serialize.hpp>
 
 #include "app/app_config.hpp"
 #include "app/app_log.hpp"
@@ -28,7 +27,7 @@ download_options download_options_for(const async_task& task) {
 }  // namespace
 
 void install_package(const boost::json::object& entry, const std::string& type, const async_task& task) {
-    log_line("Installing package " + boost::json::serialize(entry));
+    log_line("Installing package " + redacted_json(entry));
     if (is_up_to_date(data_folder, entry, type, to_app_log)) {
         log_line("Up-to-date already");
         return;
@@ -58,7 +57,7 @@ void uninstall_task::run() {
     std::lock_guard work(work_lock());
     if (stop_requested) return;
     try {
-        log_line("Uninstalling " + boost::json::serialize(args));
+        log_line("Uninstalling " + redacted_json(args));
         send_status_message("uninstalling", "");
         const std::string voice_id(json_as_string(json_member(json_as_object(args), "voice")));
         const auto voice = read_package_info(package_folder(data_folder, voice_id, "voice"), "voice");
@@ -85,7 +84,7 @@ void ready_task::run() {
         log_line("Getting json");
         directory = fetch_directory(data_server_address(), app_version, to_app_log, transfer_progress());
         addon_entry = json_as_object(json_member(json_as_object(directory), "nvda"));
-        log_line("NVDA addon package: " + boost::json::serialize(addon_entry));
+        log_line("NVDA addon package: " + redacted_json(addon_entry));
         const auto& arguments = json_as_object(args);
         choose_first_voice(directory, arguments, data_folder, queue, to_app_log);
         initial_setup = !queue.empty();

@@ -2,6 +2,8 @@
 
 #include "support/env_guard.hpp"
 
+#include <boost/json/parse.hpp>
+
 #include <gtest/gtest.h>
 
 namespace Orvanel::app {
@@ -33,6 +35,18 @@ TEST(redacted_address, hides_the_password_and_nothing_else) {
     for (const auto& [address, expected] : cases) EXPECT_EQ(redacted_address(address), expected) << address;
     EXPECT_EQ(redacted_address(builtin_data_server_address).find(builtin_data_server_address + 15),
               std::string::npos);
+}
+
+TEST(redacted_json, hides_the_passwords_of_every_address_in_a_package_entry) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name":"Anna","dataUrl":"http://u:secret@127.0.0.1:1/anna.zip","version":{"major":3,"minor":0}})",
+         R"({"name":"Anna","dataUrl":"http://u:***@127.0.0.1:1/anna.zip","version":{"major":3,"minor":0}})"},
+        {R"({"voices":[{"demoUrl":"https://a:b@x/d"},"https://c:d@y/"],"note":"u:p@host"})",
+         R"({"voices":[{"demoUrl":"https://a:***@x/d"},"https://c:***@y/"],"note":"u:p@host"})"},
+        {R"({"dataUrl":"https://data.example/anna.zip","n":1,"b":true,"z":null})",
+         R"({"dataUrl":"https://data.example/anna.zip","n":1,"b":true,"z":null})"},
+    };
+    for (const auto& [entry, expected] : cases) EXPECT_EQ(redacted_json(boost::json::parse(entry)), expected) << entry;
 }
 
 }  // namespace

@@ -138,6 +138,9 @@ TEST_F(package_flow, first_start_installs_the_preferred_voice_and_reports) {
               json::parse(R"({"addon_version":"1.0.0","nvda_installed":false,"addon_installed":false})"));
     EXPECT_TRUE(fs::exists(voices_folder + "/boris/voice.info"));
     EXPECT_TRUE(fs::exists(addon_folder + "/download/1.0.0.nvda-addon"));
+    // The archive addresses carry the data server's password; the log never does.
+    EXPECT_NE(log_text().find("Installing package "), std::string::npos);
+    EXPECT_EQ(log_text().find(server_.settings().password), std::string::npos);
     {
         std::lock_guard lock(config_mutex);
         ASSERT_TRUE(config_image.is_object());

@@ -7,7 +7,9 @@ loopback interface only, on free ports chosen at start; prints "port N"
 (and "tls-port N") and then "ready" on standard output.
 
 Every request needs basic authentication with the user name and password of
-the credentials file (one line "user:password"), when one is given.
+the credentials file (one line "user:password"), when one is given; with
+--public-files only the directory does, as when the archives lie on a public
+file server.
 
 Paths:
   /app_server            the directory: ROOT/app_server.json (the query is ignored)
@@ -20,6 +22,14 @@ Paths:
   /padded?size=N         a JSON object padded with N spaces, made on the fly
   /gzip/NAME             the file gzip-compressed, Content-Encoding: gzip
   /NAME                  the file ROOT/NAME (package archives, other documents)
+
+With --page FILE it also serves a web application, without authentication
+(a page cannot hold the data server's password):
+  /wa/note/NAME          answers 204; the page marks a moment that tests wait for
+  /wa/wait?seen=PREFIX&timeout=S   answers "seen" once a request whose path
+                         starts with PREFIX has been received (before or while
+                         waiting), 504 after S seconds (default 30, at most 120)
+  /wa/...                any other path: FILE, as HTML
 
 Each request line is appended to the request log when one is given. The server
 ends when its standard input closes (with --watch-stdin) or on SIGTERM.
@@ -104,7 +114,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):  # noqa: N802 - the standard library's name
         self.server.config.record(self.path)
-        if not self.authorised():
+        if self.server.config.page is not None and self.path.startswith("/wa/"):
+            try:
+                return self.web_application()
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                self.close_connection = True
+                return
+        # The directory stays behind the password under every path that serves it.
+        requested = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        public = self.server.config.public_files and not (
+            requested == "/app_server" or "app_server.json" in requested)
+        if not public and not self.authorised():
             self.send_body(401, b"authentication required\n", "text/plain",
                            [("WWW-Authenticate", 'Basic realm="data"')])
             return
@@ -115,6 +135,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.route(path, query)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
+
+    def web_application(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query)
+        if url.path.startswith("/wa/note/"):
+            self.send_response(204)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if url.path == "/wa/wait":
+            prefix = query.get("seen", [""])[0]
+            try:
+                timeout = min(120.0, max(0.0, float(query.get("timeout", ["30"])[0])))
+            except ValueError:
+                timeout = 30.0
+            if not prefix or not self.server.config.wait_for(prefix, timeout):
+                return self.send_body(504, b"not seen\n", "text/plain")
+            return self.send_body(200, b"seen\n", "text/plain", [("Cache-Control", "no-store")])
+        self.send_body(200, self.server.config.page, "text/html; charset=utf-8", [("Cache-Control", "no-store")])
 
     def route(self, path, query):
         def number(key, default):
@@ -212,13 +251,27 @@ class Config:
             with open(args.credentials_file, "rb") as f:
                 self.credentials = f.read().strip(b"\r\n")
         self.request_log = args.request_log
+        self.public_files = getattr(args, "public_files", False)
+        self.page = None
+        if getattr(args, "page", None):
+            with open(args.page, "rb") as f:
+                self.page = f.read()
         self.lock = threading.Lock()
+        self.seen = []
+        self.changed = threading.Condition(self.lock)
 
     def record(self, line):
-        if not self.request_log:
-            return
-        with self.lock, open(self.request_log, "a", encoding="utf-8") as f:
-            f.write(line + "\n")
+        with self.lock:
+            self.seen.append(line)
+            self.changed.notify_all()
+            if self.request_log:
+                with open(self.request_log, "a", encoding="utf-8") as f:
+                    f.write(line + "\n")
+
+    def wait_for(self, prefix, timeout):
+        """True once a request line starting with prefix was received, within timeout seconds."""
+        with self.lock:
+            return self.changed.wait_for(lambda: any(l.startswith(prefix) for l in self.seen), timeout)
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -267,6 +320,9 @@ def main():
     parser.add_argument("--tls-dir", help="make a certificate here and also serve HTTPS")
     parser.add_argument("--port-file", help="also write the port lines to this file")
     parser.add_argument("--request-log", help="append every request line to this file")
+    parser.add_argument("--public-files", action="store_true",
+                        help="serve everything but the directory without authentication")
+    parser.add_argument("--page", help="serve this HTML file as the web application under /wa/")
     parser.add_argument("--watch-stdin", action="store_true", help="end when standard input closes")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
