@@ -15,6 +15,8 @@
 #include "core/json_access.hpp"
 #include "core/path.hpp"
 #include "pkg/language_dictionaries.hpp"
+#include "pkg/report_statistic.hpp"
+#include "pkg/reported_string_set.hpp"
 #include "synthesis/engine.hpp"
 
 namespace Orvanel::pkg {
@@ -93,6 +95,13 @@ package_client::package_client(std::string root, const std::string& subdir, std:
       engine_version_(std::move(engine_version)),
       data_server_address_("data_server_address", environment_address()) {
     share_data_folder();
+    try {
+        const auto& file_key = key();
+        reported_string_set::instance().load_once(dir_, name_, file_key);
+        report_statistic::instance().load_once(dir_, name_, file_key);
+    } catch (const std::exception&) {
+        // No key (the folder could not be made): the records stay unloaded.
+    }
     std::optional<char> status;
     if (is_regular_file(data_path_)) {
         if (auto directory = read_cached_directory(true, status)) {

@@ -42,7 +42,8 @@ using query_map = std::map<std::string, std::string>;
 
 class package_client : public package_client_interface {
 public:
-    // Makes the data folder when missing and reads the cache (converting an older,
+    // Makes the data folder when missing, loads the used voices and the
+    // statistic once per process, and reads the cache (converting an older,
     // unencrypted one). A lock file that cannot be taken, or a cached
     // "upgrade_time" that is no time, raises; a missing or unreadable cache
     // only leaves the directory empty.
