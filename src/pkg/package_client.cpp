@@ -1,6 +1,8 @@
 #include "pkg/package_client.hpp"
 
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,18 +50,6 @@ std::optional<boost::json::value> parse_json(const std::string& text) {
     if (error) return std::nullopt;
     return value;
 }
-
-struct shared_hold {
-    explicit shared_hold(file_lock& lock) : lock(lock) { lock.lock_shared(); }
-    ~shared_hold() { lock.unlock_shared(); }
-    file_lock& lock;
-};
-
-struct exclusive_hold {
-    explicit exclusive_hold(file_lock& lock) : lock(lock) { lock.lock(); }
-    ~exclusive_hold() { lock.unlock(); }
-    file_lock& lock;
-};
 
 struct registry {
     std::mutex mutex;
@@ -200,7 +190,7 @@ std::optional<package_directory> package_client::read_cached_directory(bool use_
     } catch (const file_lock_error&) {
         return std::nullopt;
     }
-    shared_hold hold(*lock);
+    std::shared_lock hold(*lock);
     status = '1';
     try {
         std::string content;
@@ -224,7 +214,7 @@ std::optional<package_directory> package_client::read_cached_directory(bool use_
 
 void package_client::write_cached_directory(const boost::json::value& document) {
     const std::string text = boost::json::serialize(document);
-    exclusive_hold hold(data_lock());
+    std::lock_guard hold(data_lock());
     // Written to new_path, synced and renamed over data_path.
     write_encrypted_file(text, data_path_, key());
 }

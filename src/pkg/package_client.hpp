@@ -74,6 +74,9 @@ public:
     // file_lock and write_encrypted_file propagate.
     void write_cached_directory(const boost::json::value& document);
 
+    // The round trip to the data server (directory_request.cpp).
+    std::optional<package_directory> do_get_dir_from_server(const query_map& extra = {});
+
     const std::string& get_root() const noexcept { return root_; }
     const std::string& get_dir() const noexcept { return dir_; }
     const std::string& get_name() const noexcept { return name_; }

@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include "core/path.hpp"
+#include "lock_holder_process.hpp"
 #include "support/temp_folder.hpp"
 
 namespace Orvanel::pkg {
 namespace {
 
-using test::temp_folder;
+using Orvanel::test::temp_folder;
 
 // Runs probe in a child process and returns its answer (true/false); -1 when
 // the child failed.
@@ -75,31 +76,14 @@ TEST(FileLock, KeepsOtherProcessesOutWhileHeld) {
 TEST(FileLock, AProcessThatHoldsTheFileMakesUsWait) {
     temp_folder folder;
     const std::string path = folder / "x.lock";
-    int to_child[2], to_parent[2];
-    ASSERT_EQ(::pipe(to_child), 0);
-    ASSERT_EQ(::pipe(to_parent), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        file_lock theirs(path);
-        theirs.lock();
-        char c = 'h';
-        (void)!::write(to_parent[1], &c, 1);
-        (void)!::read(to_child[0], &c, 1);  // until the parent has looked
-        theirs.unlock();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
+    test::lock_holder_process holder(path);
+    ASSERT_TRUE(holder.held());
     file_lock mine(path);
     EXPECT_FALSE(mine.try_lock());
     EXPECT_FALSE(mine.try_lock_shared());
-    ASSERT_EQ(::write(to_child[1], &c, 1), 1);
-    mine.lock();  // returns once the child has let go
+    EXPECT_TRUE(holder.release());
+    mine.lock();
     mine.unlock();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) ::close(fd);
 }
 
 TEST(FileLock, ThreadsSharingOneLockHoldItUntilTheLastLetsGo) {
