@@ -48,6 +48,11 @@ std::string reported_string_set::join() {
     return joined;
 }
 
+std::string reported_string_set::file_path() {
+    std::lock_guard guard(mutex_);
+    return path_;
+}
+
 void reported_string_set::reset() {
     std::lock_guard guard(mutex_);
     texts_.clear();

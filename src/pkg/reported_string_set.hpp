@@ -33,6 +33,8 @@ public:
     std::string join();
     // Empties the set and removes its file.
     void reset();
+    // The file, empty until loaded.
+    std::string file_path();
 
 private:
     void load();
