@@ -1,0 +1,344 @@
+#include "synthesis/hts/hts_pstream.hpp"
+
+#include "synthesis/hts/hts_error.hpp"
+
+#include <cmath>
+
+namespace Orvanel {
+
+double HTS_finv(double x) {
+    if (x >= 1e19 || x <= -1e19) return 0.0;
+    if (x >= 0.0 && x <= 1e-19) return 1e38;
+    if (x < 0.0 && x >= -1e-19) return -1e38;
+    return 1.0 / x;
+}
+
+namespace {
+
+// The coefficient of window i at shift; 0 outside the window, so windows of an
+// even number of coefficients (not symmetric) are never read out of range.
+double coefficient(const HTS_PStream& p, std::size_t i, std::int64_t shift) {
+    if (shift < p.win_l_width[i] || shift > p.win_r_width[i]) return 0.0;
+    return p.win_coefficient[i][static_cast<std::size_t>(shift - p.win_l_width[i])];
+}
+
+void calc_gv(const HTS_PStream& p, std::size_t m, double& mean, double& vari) {
+    mean = 0.0;
+    vari = 0.0;
+    for (std::size_t t = 0; t < p.length; ++t)
+        if (p.gv_switch[t]) mean += p.par[t * p.vector_length + m];
+    mean /= static_cast<double>(p.gv_length);
+    for (std::size_t t = 0; t < p.length; ++t)
+        if (p.gv_switch[t]) {
+            const double d = p.par[t * p.vector_length + m] - mean;
+            vari += d * d;
+        }
+    vari /= static_cast<double>(p.gv_length);
+}
+
+double calc_derivative(HTS_PStream& p, std::size_t m) {
+    const std::size_t n = p.length;
+    const std::size_t vl = p.vector_length;
+    const double w = 1.0 / static_cast<double>(p.win_size * n);
+    double mu = 0.0, sigma2 = 0.0;
+    calc_gv(p, m, mu, sigma2);
+    const double v = p.gv_vari[m];
+    const double c = p.gv_mean[m];
+    const double gvobj = -0.5 * sigma2 * v * (sigma2 - 2.0 * c);
+    const double dv = -2.0 * v * (sigma2 - c) / static_cast<double>(n);
+    auto par = [&](std::size_t t) { return p.par[t * vl + m]; };
+    auto wuw = [&](std::size_t t, std::size_t j) { return p.wuw[t * p.width + j]; };
+    for (std::size_t t = 0; t < n; ++t) {
+        double g = wuw(t, 0) * par(t);
+        for (std::size_t i = 1; i < p.width; ++i) {
+            if (t + i < n) g += wuw(t, i) * par(t + i);
+            if (i <= t) g += wuw(t - i, i) * par(t - i);
+        }
+        p.g[t] = g;
+    }
+    double hmmobj = 0.0;
+    const double nn = static_cast<double>(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        hmmobj += w * par(t) * (p.wum[t] - 0.5 * p.g[t]);
+        const double d = par(t) - mu;
+        const double h = -w * wuw(t, 0) - 2.0 / (nn * nn) * ((nn - 1.0) * v * (sigma2 - c) + 2.0 * v * d * d);
+        p.g[t] = (w * (p.wum[t] - p.g[t]) + (p.gv_switch[t] ? dv * d : 0.0)) / h;
+    }
+    return -(hmmobj + gvobj);
+}
+
+void apply_gv(HTS_PStream& p, std::size_t m) {
+    double mu = 0.0, sigma2 = 0.0;
+    calc_gv(p, m, mu, sigma2);
+    const double ratio = std::sqrt(p.gv_mean[m] / sigma2);
+    for (std::size_t t = 0; t < p.length; ++t)
+        if (p.gv_switch[t]) {
+            double& x = p.par[t * p.vector_length + m];
+            x = ratio * (x - mu) + mu;
+        }
+    HTS_PStream_calc_wuw_and_wum(&p, m);
+    double step = 0.1, previous = 0.0;
+    for (int iteration = 0; iteration < 5; ++iteration) {
+        const double objective = calc_derivative(p, m);
+        if (iteration > 0) {
+            if (objective > previous) step *= 0.5;
+            if (objective < previous) step *= 1.2;
+        }
+        for (std::size_t t = 0; t < p.length; ++t)
+            if (p.gv_switch[t]) p.par[t * p.vector_length + m] += step * p.g[t];
+        previous = objective;
+    }
+}
+
+}  // namespace
+
+void HTS_PStream_calc_wuw_and_wum(HTS_PStream* pst, std::size_t m) {
+    HTS_PStream& p = *pst;
+    const std::size_t stride = p.vector_length * p.win_size;
+    for (std::size_t t = 0; t < p.length; ++t) {
+        p.wum[t] = 0.0;
+        for (std::size_t j = 0; j < p.width; ++j) p.wuw[t * p.width + j] = 0.0;
+        for (std::size_t i = 0; i < p.win_size; ++i) {
+            // Every observation t + shift whose window holds frame t: the shifts
+            // mirror the window, which matters for windows that are not symmetric.
+            for (std::int64_t shift = -p.win_r_width[i]; shift <= -p.win_l_width[i]; ++shift) {
+                const std::int64_t tau = static_cast<std::int64_t>(t) + shift;
+                const double c = coefficient(p, i, -shift);
+                if (tau < 0 || tau >= static_cast<std::int64_t>(p.length) || c == 0.0) continue;
+                const std::size_t at = static_cast<std::size_t>(tau) * stride + i * p.vector_length + m;
+                const double w = c * p.ivar[at];
+                p.wum[t] += w * p.mean[at];
+                for (std::size_t j = 0; j < p.width && t + j < p.length; ++j) {
+                    const std::int64_t offset = static_cast<std::int64_t>(j) - shift;
+                    if (coefficient(p, i, offset) != 0.0) p.wuw[t * p.width + j] += w * coefficient(p, i, offset);
+                }
+            }
+        }
+    }
+}
+
+void HTS_PStream_mlpg(HTS_PStream* pst, std::size_t m) {
+    HTS_PStream& p = *pst;
+    const std::size_t width = p.width;
+    auto wuw = [&](std::size_t t, std::size_t j) -> double& { return p.wuw[t * width + j]; };
+    HTS_PStream_calc_wuw_and_wum(&p, m);
+    for (std::size_t t = 0; t < p.length; ++t) {
+        for (std::size_t i = 1; i < width && i <= t; ++i) wuw(t, 0) -= wuw(t - i, i) * wuw(t - i, i) * wuw(t - i, 0);
+        for (std::size_t i = 1; i < width; ++i) {
+            for (std::size_t j = 1; i + j < width && j <= t; ++j)
+                wuw(t, i) -= wuw(t - j, j) * wuw(t - j, i + j) * wuw(t - j, 0);
+            wuw(t, i) /= wuw(t, 0);
+        }
+    }
+    for (std::size_t t = 0; t < p.length; ++t) {
+        p.g[t] = p.wum[t];
+        for (std::size_t i = 1; i < width && i <= t; ++i) p.g[t] -= wuw(t - i, i) * p.g[t - i];
+    }
+    for (std::size_t t = p.length; t-- > 0;) {
+        double x = p.g[t] / wuw(t, 0);
+        for (std::size_t i = 1; i < width && t + i < p.length; ++i) x -= wuw(t, i) * p.par[(t + i) * p.vector_length + m];
+        p.par[t * p.vector_length + m] = x;
+    }
+    if (p.gv_length > 0) apply_gv(p, m);
+}
+
+void HTS_PStreamSet_clear(HTS_PStreamSet* pss) {
+    if (pss) *pss = HTS_PStreamSet{};
+}
+
+namespace {
+
+bool create_streams(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::vector<double>& msd_threshold,
+                    const std::vector<double>& gv_weight) {
+    if (!pss->pstream.empty() || pss->nstream != 0)
+        HTS_error(1, "HTS_PstreamSet_create: HTS_PStreamSet should be clear.\n");
+    // The state sequence must be consistent before anything is indexed by it.
+    std::size_t frames = 0;
+    bool consistent = sss.sstream.size() >= sss.nstream && sss.duration.size() >= sss.total_state;
+    for (std::size_t s = 0; consistent && s < sss.total_state; ++s) frames += sss.duration[s];
+    for (std::size_t i = 0; consistent && i < sss.nstream; ++i) {
+        const HTS_SStream& ss = sss.sstream[i];
+        const std::size_t len = ss.vector_length * ss.win_size;
+        consistent = ss.mean.size() >= sss.total_state && ss.vari.size() >= sss.total_state &&
+                     (ss.msd.empty() || ss.msd.size() >= sss.total_state) &&
+                     (ss.gv_switch.empty() || (ss.gv_switch.size() >= sss.total_state &&
+                                               ss.gv_mean.size() >= ss.vector_length &&
+                                               ss.gv_vari.size() >= ss.vector_length)) &&
+                     ss.win_l_width.size() >= ss.win_size && ss.win_r_width.size() >= ss.win_size &&
+                     ss.win_coefficient.size() >= ss.win_size;
+        for (std::size_t s = 0; consistent && s < sss.total_state; ++s)
+            consistent = ss.mean[s].size() >= len && ss.vari[s].size() >= len;
+    }
+    if (!consistent || frames != sss.total_frame) return false;
+    pss->nstream = sss.nstream;
+    pss->total_frame = sss.total_frame;
+    pss->pstream.resize(pss->nstream);
+    const std::int32_t first_row = sss.sstream.empty() ? 0 : sss.sstream[0].remap_row;
+    const auto& R = HTS_remap_row(first_row);
+    const std::size_t total_frame = sss.total_frame;
+
+    for (std::size_t i = 0; i < pss->nstream; ++i) {
+        const HTS_SStream& ss = sss.sstream[i];
+        HTS_PStream& p = pss->pstream[i];
+        const bool msd = !ss.msd.empty();
+        const double threshold = i < msd_threshold.size() ? msd_threshold[i] : 0.5;
+        if (msd) {
+            p.length = 0;
+            p.msd_flag.assign(total_frame, false);
+            std::size_t frame = 0;
+            for (std::size_t s = 0; s < sss.total_state; ++s) {
+                const bool voiced = ss.msd[s] > threshold;
+                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++frame) p.msd_flag[frame] = voiced;
+                if (voiced) p.length += sss.duration[s];
+            }
+        } else {
+            p.length = total_frame;
+        }
+        p.vector_length = ss.vector_length;
+        p.width = 2 * ss.win_max_width + 1;
+        p.win_size = ss.win_size;
+        p.win_l_width = ss.win_l_width;
+        p.win_r_width = ss.win_r_width;
+        p.win_coefficient = ss.win_coefficient;
+        const std::size_t vl = p.vector_length;
+        const std::size_t stride = vl * p.win_size;
+        if (p.length > 0) {
+            p.mean.assign(p.length * stride, 0.0);
+            p.ivar.assign(p.length * stride, 0.0);
+            p.wum.assign(p.length, 0.0);
+            p.wuw.assign(p.length * p.width, 0.0);
+            p.g.assign(p.length, 0.0);
+            p.par.assign(p.length * vl, 0.0);
+        }
+        if (!ss.gv_switch.empty()) {
+            const double weight = i < gv_weight.size() ? gv_weight[i] : 1.0;
+            p.gv_mean.resize(vl);
+            p.gv_vari.resize(vl);
+            for (std::size_t j = 0; j < vl; ++j) {
+                p.gv_mean[j] = ss.gv_mean[j] * weight;
+                p.gv_vari[j] = ss.gv_vari[j];
+            }
+            p.gv_switch.assign(p.length, false);
+            std::size_t frame = 0, row = 0;
+            for (std::size_t s = 0; s < sss.total_state; ++s)
+                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++frame)
+                    if (!msd || p.msd_flag[frame]) p.gv_switch[row++] = ss.gv_switch[s];
+            p.gv_length = 0;
+            for (std::size_t t = 0; t < p.length; ++t) p.gv_length += p.gv_switch[t] ? 1 : 0;
+        }
+
+        auto inside = [&](std::size_t t, std::size_t k, bool need_voiced) {
+            for (std::int64_t shift = p.win_l_width[k]; shift <= p.win_r_width[k]; ++shift) {
+                const std::int64_t tau = static_cast<std::int64_t>(t) + shift;
+                if (tau < 0 || tau >= static_cast<std::int64_t>(total_frame)) return false;
+                if (need_voiced && !p.msd_flag[static_cast<std::size_t>(tau)]) return false;
+            }
+            return true;
+        };
+
+        if (!msd) {
+            const std::size_t fixed = ss.fixed_frames ? ss.fixed_count : 0;
+            const bool remap = ss.remap_row > 0 && ss.remap_vector == 1;
+            const std::int64_t a = ss.remap_vector_start;
+            std::size_t t = 0;
+            for (std::size_t s = 0; s < sss.total_state; ++s)
+                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++t)
+                    for (std::size_t k = 0; k < p.win_size; ++k)
+                        for (std::size_t l = 0; l < vl; ++l) {
+                            const std::size_t m = k * vl + l;
+                            std::size_t read = m;
+                            const std::int64_t li = static_cast<std::int64_t>(l);
+                            if (remap && li >= a) {
+                                const std::int64_t b = (li - a) / 8;
+                                if (static_cast<std::int64_t>(vl) - 8 * b - a >= 8)
+                                    read = k * vl + static_cast<std::size_t>(a + 8 * b + R[(li - a) - 8 * b]);
+                            }
+                            double& mean = p.mean[t * stride + m];
+                            double& ivar = p.ivar[t * stride + m];
+                            if (t < fixed) {
+                                if (k == 0) {
+                                    mean = ss.fixed_frames[t][l];
+                                    ivar = HTS_finv(ss.vari[s][read]);
+                                } else {
+                                    mean = 0.0;
+                                    ivar = 0.0;
+                                }
+                            } else {
+                                mean = ss.mean[s][read];
+                                ivar = k == 0 || inside(t, k, false) ? HTS_finv(ss.vari[s][read]) : 0.0;
+                            }
+                        }
+        } else {
+            std::size_t remaining = ss.fixed_frames ? ss.fixed_count : 0;
+            std::size_t t = 0, u = 0;
+            for (std::size_t s = 0; s < sss.total_state; ++s)
+                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++t) {
+                    if (!p.msd_flag[t]) continue;
+                    for (std::size_t k = 0; k < p.win_size; ++k) {
+                        const bool in = inside(t, k, true);
+                        for (std::size_t l = 0; l < vl; ++l) {
+                            const std::size_t m = k * vl + l;
+                            double& mean = p.mean[u * stride + m];
+                            double& ivar = p.ivar[u * stride + m];
+                            if (remaining >= 2) {
+                                mean = k == 0 ? ss.fixed_frames[u][l] : 0.0;
+                                ivar = k == 0 ? 1.0 : 0.0;
+                            } else {
+                                mean = ss.mean[s][m];
+                                if (k > 0 && !in) ivar = 0.0;
+                                else if (j == 0 || u == 0) ivar = HTS_finv(ss.vari[s][m]);
+                                else ivar = p.ivar[(u - 1) * stride + m];
+                            }
+                        }
+                    }
+                    if (remaining > 0) --remaining;
+                    ++u;
+                }
+        }
+        if (p.length > 0)
+            for (std::size_t m = 0; m < vl; ++m) HTS_PStream_mlpg(&p, m);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HTS_PstreamSet_create(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::vector<double>& msd_threshold,
+                           const std::vector<double>& gv_weight) {
+    if (!pss) return false;
+    try {
+        return create_streams(pss, sss, msd_threshold, gv_weight);
+    } catch (const hts_fatal_report&) {
+        throw hts_synthesis_error();
+    }
+}
+
+std::size_t HTS_PStreamSet_get_total_frame(const HTS_PStreamSet& pss) { return pss.total_frame; }
+
+std::size_t HTS_PStreamSet_get_vector_length(const HTS_PStreamSet& pss, std::size_t stream) {
+    return stream < pss.pstream.size() ? pss.pstream[stream].vector_length : 0;
+}
+
+bool HTS_PStreamSet_is_msd(const HTS_PStreamSet& pss, std::size_t stream) {
+    return stream < pss.pstream.size() && !pss.pstream[stream].msd_flag.empty();
+}
+
+bool HTS_PStreamSet_get_msd_flag(const HTS_PStreamSet& pss, std::size_t stream, std::size_t frame) {
+    if (stream >= pss.pstream.size()) return false;
+    const HTS_PStream& p = pss.pstream[stream];
+    if (p.msd_flag.empty()) return frame < pss.total_frame;
+    return frame < p.msd_flag.size() && p.msd_flag[frame];
+}
+
+std::size_t HTS_PStreamSet_get_length(const HTS_PStreamSet& pss, std::size_t stream) {
+    return stream < pss.pstream.size() ? pss.pstream[stream].length : 0;
+}
+
+const double* HTS_PStreamSet_get_parameter_vector(const HTS_PStreamSet& pss, std::size_t stream, std::size_t row) {
+    if (stream >= pss.pstream.size()) return nullptr;
+    const HTS_PStream& p = pss.pstream[stream];
+    if (row >= p.length || p.vector_length == 0) return nullptr;
+    return p.par.data() + row * p.vector_length;
+}
+
+}  // namespace Orvanel
