@@ -60,8 +60,17 @@ public:
     // The description the language was created from.
     virtual const language_info& get_info() const = 0;
 
+    // Appends the word item or items for the text under the token; the base
+    // appends one word (append_word).
+    virtual void make_word_items(item& token, const std::string& text) const;
+    // Appends the word of a letter-by-letter reading and marks it "lseq".
+    virtual void make_letter_sequence_items(item& token, const std::string& text) const;
     // The word's phonemes by the language's own letter-to-sound rules.
     virtual std::vector<std::string> transcribe_word(const item& word) const = 0;
+    // Spells one character (with the token's spelling tags) through "spell.fst";
+    // one new child of the token per output symbol. False, nothing appended,
+    // when the transducer rejects it.
+    virtual bool make_character_items(item& token, const std::string& text) const;
     // Base: nothing.
     virtual void apply_post_lexical_rules(utterance& utt) const;
     // Base: nothing.
@@ -71,6 +80,10 @@ public:
     virtual void postprocess_word(item& word) const;
     // Base: nothing.
     virtual void rewrite_phrase_words(utterance& utt) const;
+
+    // The common step of the word operations: a new last child of the token with
+    // "name" (lower-cased) and "cname" (normalised) set from the text.
+    void append_word(item& token, const std::string& text) const;
 
     // Item evaluation's fall-back: the function registered under the name.
     std::optional<value> eval_feature(std::string_view name, const item& target) const override;
