@@ -49,8 +49,10 @@ public:
     // publishes a newer dictionary for this language than the record seen by
     // the previous check. No engine, client, directory or entry: false.
     bool is_stale() override;
-    // Builds the loaded language. The loaded languages are not part of this
-    // build yet: std::logic_error "Language front end not available: " + name.
+    // Builds the loaded language. Only a front end can: the base language has
+    // no letter-to-sound rules and no description of its own to answer, so a
+    // description whose front end does not build one raises std::logic_error
+    // "Language front end not available: " + name.
     std::shared_ptr<language> create_instance() override;
 
     virtual bool has_flag_one() const { return false; }
@@ -82,6 +84,7 @@ public:
     voice_settings& get_voice_settings() noexcept { return voice_settings_; }
     text_settings& get_text_settings() noexcept { return text_settings_; }
     bool_property& get_use_pseudo_english() noexcept { return use_pseudo_english_; }
+    const bool_property& get_use_pseudo_english() const noexcept { return use_pseudo_english_; }
     bool_property& get_enabled() noexcept { return enabled_; }
 
     // The packaged user-dictionary source; empty when there is none.
