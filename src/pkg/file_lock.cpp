@@ -9,6 +9,8 @@ namespace Orvanel::pkg {
 
 file_lock::file_lock(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Another user's lock file can still be locked through a read-only descriptor.
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) throw file_lock_error("Cannot open the lock file " + path);
 }
 

@@ -25,9 +25,9 @@ public:
 
 class file_lock {
 public:
-    // Opens (creating it empty when missing, mode 0644) the lock file; a
-    // symbolic link is refused. file_lock_error "Cannot open the lock file "
-    // + path when it cannot be opened.
+    // Opens the lock file, creating it empty (mode 0644) when missing and
+    // read-only when it is another user's; a symbolic link is refused.
+    // file_lock_error "Cannot open the lock file " + path when it cannot be opened.
     explicit file_lock(const std::string& path);
     ~file_lock();
     file_lock(const file_lock&) = delete;

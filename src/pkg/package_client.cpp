@@ -32,13 +32,14 @@ std::string environment_address() {
     return given ? given : "";
 }
 
-// Creates path and its missing parents, never open to everyone for writing.
+// Creates path and its missing parents, never open to others for writing
+// (the process's umask may take away more).
 void make_folders(const std::string& path) {
     if (path.empty()) return;
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos != path.size() && path[pos] != path_separator) continue;
         const std::string prefix = path.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0755) == 0) ::chmod(prefix.c_str(), 0755);
+        ::mkdir(prefix.c_str(), 0755);  // an existing folder is kept as it is
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -232,6 +234,35 @@ TEST(DirectoryRequest, RequestsOfTwoProcessesRunOneAtATime) {
     request.join();
     EXPECT_TRUE(nothing_sent_while_held);
     EXPECT_EQ(f.server.requests().size(), 2u);
+}
+
+TEST(DirectoryRequest, TwoProcessesRequestingAtOnceTakeTurnsAndTheSecondSeesTheFirstsCache) {
+    request_fixture f;
+    auto client = f.make_client();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            auto theirs = std::make_shared<package_client>(f.folder.path(), "pkg", "pc", "app", "2.14.1");
+            theirs->get_data_server_address().set_from_string(f.server.url("/app_server"));
+            ok = theirs->do_get_dir_from_server().has_value();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    EXPECT_TRUE(client->do_get_dir_from_server());
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Each request is acknowledged before the other one starts, and the later
+    // one reports the install id of the cache the earlier one wrote.
+    const auto requests = f.server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1], requests[0] + "&ack=1");
+    EXPECT_EQ(requests[3], requests[2] + "&ack=1");
+    EXPECT_EQ(query_value(requests[0], "i"), std::nullopt);
+    EXPECT_EQ(query_value(requests[2], "i"), "inst-1");
 }
 
 TEST(PackageClientFactory, EnginesNamingAClientGetItAndTheirLanguagesSeeItsDictionaries) {
