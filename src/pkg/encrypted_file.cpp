@@ -84,44 +84,6 @@ void write_synced(const std::string& temporary, const std::string& content, mode
     }
 }
 
-// The key file's key, or nothing when it is missing or holds no key.
-std::optional<local_file_key> read_key_file(const std::string& path) {
-    descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (in.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw std::runtime_error("Cannot keep the local file key");
-    }
-    char text[64];
-    ssize_t n;
-    do {
-        n = ::read(in.get(), text, sizeof text);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) throw std::runtime_error("Cannot keep the local file key");
-    std::string content(text, static_cast<std::size_t>(n));
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
-    try {
-        return local_file_key::from_hex(content);
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
-
-// A new key file written beside path; the caller publishes it.
-std::string make_key_candidate(const std::string& path, const local_file_key& key) {
-    std::string pattern = path + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("Cannot keep the local file key");
-    descriptor out(fd);
-    std::string text = key.to_hex() + "\n";
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ok = out.close() && ok;
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        throw std::runtime_error("Cannot keep the local file key");
-    }
-    return pattern;
-}
-
 }  // namespace
 
 local_file_key local_file_key::from_hex(const std::string& text) {
@@ -153,31 +115,10 @@ std::string local_file_key::to_hex() const {
     return text;
 }
 
-local_file_key load_local_file_key(const std::string& folder, const std::string& name) {
+local_file_key load_local_file_key() {
     if (const char* given = std::getenv(local_file_key_variable); given && *given)
         return local_file_key::from_hex(given);
-    const std::string path = path_join(folder, name + "_key");
-    if (auto key = read_key_file(path)) return *key;
-    // Missing: publish a new key unless another process is quicker; then take
-    // that one. Holding no key: replace it.
-    const bool missing = !is_regular_file(path);
-    auto key = local_file_key::random();
-    const std::string candidate = make_key_candidate(path, key);
-    if (missing) {
-        int linked = ::link(candidate.c_str(), path.c_str());
-        int error = errno;
-        ::unlink(candidate.c_str());
-        if (linked == 0) return key;
-        if (error == EEXIST) {
-            if (auto theirs = read_key_file(path)) return *theirs;
-        }
-        throw std::runtime_error("Cannot keep the local file key");
-    }
-    if (::rename(candidate.c_str(), path.c_str()) != 0) {
-        ::unlink(candidate.c_str());
-        throw std::runtime_error("Cannot keep the local file key");
-    }
-    return key;
+    return local_file_key::from_hex(default_local_file_key);
 }
 
 void cipher_context::context_deleter::operator()(void* context) const noexcept {

@@ -2,11 +2,10 @@
 // 16-byte initialisation vector, then the content encrypted with AES-128-CBC
 // (PKCS#7 padding) under the local file key. The content is opaque here.
 //
-// The key is never built in: local_file_key() takes it from the environment
-// variable ORVANEL_KESTRA_LOCAL_FILE_KEY (32 hexadecimal digits) or, without
-// one, from a key file of the client's data folder that is made once with
-// random bytes and is readable by its owner only. A key is never logged,
-// shown or put into an error message.
+// The key is a setting: the environment variable ORVANEL_KESTRA_LOCAL_FILE_KEY
+// (32 hexadecimal digits) replaces its default, the key that every package
+// client's files share, so that files written by other clients stay readable.
+// A key is never logged, shown or put into an error message.
 //
 // Threads: every function may be called from any thread; none takes a lock.
 // Callers serialise access to one file.
@@ -40,13 +39,13 @@ private:
 
 inline constexpr char local_file_key_variable[] = "ORVANEL_KESTRA_LOCAL_FILE_KEY";
 
-// The key of the files of (folder, base name): the environment's key when the
-// variable is set and not empty ("Invalid local file key" when it is no key);
-// otherwise the content of folder/name + "_key", which is created with a random
-// key (mode 0600, published atomically, so that concurrent processes agree on
-// one key) when it is missing and replaced by a new one when it holds no key.
-// Errors of the folder raise std::runtime_error "Cannot keep the local file key".
-local_file_key load_local_file_key(const std::string& folder, const std::string& name);
+// The default of the local file key setting.
+inline constexpr char default_local_file_key[] = "7e19c0b85a2d6f4317e8b09c4d25e3b0";
+
+// The key of the package clients' files: the environment's key when the
+// variable is set and not empty ("Invalid local file key" when it is no key),
+// otherwise the default.
+local_file_key load_local_file_key();
 
 // One OpenSSL cipher context for AES-128-CBC with an output buffer that grows
 // before every step to the needed size plus 32 bytes.

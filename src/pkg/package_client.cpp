@@ -148,7 +148,7 @@ file_lock& package_client::server_lock() {
 
 const local_file_key& package_client::key() {
     std::lock_guard guard(handles_mutex_);
-    if (!key_) key_ = load_local_file_key(dir_, name_);
+    if (!key_) key_ = load_local_file_key();
     return *key_;
 }
 

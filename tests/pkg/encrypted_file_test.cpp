@@ -33,67 +33,21 @@ TEST(LocalFileKey, ReadsThirtyTwoHexDigitsAndRefusesAnythingElse) {
     }
 }
 
-TEST(LocalFileKey, IsMadeOnceOwnerOnlyAndKeptByEveryLaterLoad) {
+TEST(LocalFileKey, TheSettingsDefaultServesWhenNoneIsGiven) {
     env_guard no_key(local_file_key_variable, std::nullopt);
-    temp_folder folder;
-    auto first = load_local_file_key(folder.path(), "pc");
-    struct stat st {};
-    ASSERT_EQ(::stat((folder / "pc_key").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(load_local_file_key(folder.path(), "pc"), first);
-    EXPECT_EQ(list_directory(folder.path()), std::vector<std::string>{"pc_key"});
-    // A key file that holds no key is replaced by a new one.
-    folder.write("pc_key", "not a key\n");
-    auto replaced = load_local_file_key(folder.path(), "pc");
-    EXPECT_EQ(load_local_file_key(folder.path(), "pc"), replaced);
+    EXPECT_EQ(load_local_file_key().to_hex(), "7e19c0b85a2d6f4317e8b09c4d25e3b0");
+    env_guard empty(local_file_key_variable, "");
+    EXPECT_EQ(load_local_file_key().to_hex(), "7e19c0b85a2d6f4317e8b09c4d25e3b0");
 }
 
-TEST(LocalFileKey, ProcessesMakingItAtOnceAgreeOnOneKey) {
-    env_guard no_key(local_file_key_variable, std::nullopt);
-    temp_folder folder;
-    constexpr int children = 6;
-    int pipes[children][2];
-    pid_t pids[children];
-    for (int i = 0; i < children; ++i) {
-        ASSERT_EQ(::pipe(pipes[i]), 0);
-        pids[i] = ::fork();
-        ASSERT_GE(pids[i], 0);
-        if (pids[i] == 0) {
-            std::string hex;
-            try {
-                hex = load_local_file_key(folder.path(), "pc").to_hex();
-            } catch (...) {
-                hex = "failed";
-            }
-            (void)!::write(pipes[i][1], hex.data(), hex.size());
-            ::_exit(0);
-        }
-        ::close(pipes[i][1]);
-    }
-    std::vector<std::string> keys;
-    for (int i = 0; i < children; ++i) {
-        char text[64];
-        ssize_t n = ::read(pipes[i][0], text, sizeof text);
-        ::close(pipes[i][0]);
-        int status = 0;
-        ::waitpid(pids[i], &status, 0);
-        keys.emplace_back(text, n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    const std::string kept = load_local_file_key(folder.path(), "pc").to_hex();
-    for (const auto& key : keys) EXPECT_EQ(key, kept);
-    EXPECT_EQ(list_directory(folder.path()), std::vector<std::string>{"pc_key"});
-}
-
-TEST(LocalFileKey, TheEnvironmentsKeyReplacesTheKeyFile) {
-    temp_folder folder;
+TEST(LocalFileKey, TheEnvironmentsKeyReplacesTheDefault) {
     {
         env_guard key(local_file_key_variable, "ffeeddccbbaa99887766554433221100");
-        EXPECT_EQ(load_local_file_key(folder.path(), "pc").to_hex(), "ffeeddccbbaa99887766554433221100");
-        EXPECT_FALSE(is_regular_file(folder / "pc_key"));
+        EXPECT_EQ(load_local_file_key().to_hex(), "ffeeddccbbaa99887766554433221100");
     }
     env_guard bad(local_file_key_variable, "secret");
     try {
-        load_local_file_key(folder.path(), "pc");
+        load_local_file_key();
         ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Invalid local file key");  // the value itself is not repeated
