@@ -149,6 +149,8 @@ protected:
     // Files the function under its name, replacing one filed there before. Only
     // while the language is being constructed.
     void register_feature_function(std::shared_ptr<const feature_function> function);
+    // The language-independent functions; run once by the constructor.
+    void register_standard_features();
 
 private:
     feature_function_map feature_functions_;
