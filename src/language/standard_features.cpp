@@ -218,7 +218,9 @@ ORVANEL_FEATURE(feat_content_words_out, "content_words_out", {
     return count_value(count_items_with_feature(w.next(), nullptr, "gpos", "content"));
 })
 
-ORVANEL_FEATURE(feat_phrase_numwords, "phrase_numwords", { return count_value(child_count(i.get_in_relation("Phrase"))); })
+ORVANEL_FEATURE(feat_phrase_numwords, "phrase_numwords", {
+    return count_value(child_count(i.get_in_relation("Phrase")));
+})
 
 ORVANEL_FEATURE(feat_phrase_numsyls, "phrase_numsyls", {
     const item& phrase = i.get_in_relation("Phrase");
@@ -273,7 +275,8 @@ ORVANEL_FEATURE(feat_utt_type, "utt_type", { return value(i.get_relation().get_u
 
 class phoneme_feature_function final : public feature_function {
 public:
-    explicit phoneme_feature_function(std::string feature) : feature_function("ph_" + feature), feature_(std::move(feature)) {}
+    explicit phoneme_feature_function(std::string feature)
+        : feature_function("ph_" + feature), feature_(std::move(feature)) {}
     value eval(const item& i) const override {
         return phoneme_feature(i, i.get_in_relation("Segment").get_name(), feature_);
     }

@@ -106,7 +106,8 @@ public:
         // The second language's "b" and English's "c" become "a" here.
         if (o.vocabulary) main_files["vocab.fst"] = identity_fst();
         if (o.english_words) main_files["enwords.fst"] = identity_fst();
-        if (o.second_mapping) main_files["sl_phone_mapping.fst"] = fst_bytes("symbols: b a\nfinal: 0\n0 -> 0 *:*\n0 -> 0 b:a\n");
+        if (o.second_mapping)
+            main_files["sl_phone_mapping.fst"] = fst_bytes("symbols: b a\nfinal: 0\n0 -> 0 *:*\n0 -> 0 b:a\n");
         if (o.english_mapping)
             main_files["english_phone_mapping.fst"] = fst_bytes("symbols: c a\nfinal: 0\n0 -> 0 *:*\n0 -> 0 c:a\n");
         std::vector<std::string> folders{add("Main", main_files), add("Second", base_language_files())};

@@ -39,7 +39,9 @@ public:
     std::vector<std::string> transcribe_word(const item& word) const override {
         std::vector<std::string> phonemes;
         const std::string own = "phones_" + info_.get_name();
-        const char* feature = word.has_feature(own) ? own.c_str() : word.has_feature("test_phones") ? "test_phones" : nullptr;
+        const char* feature = word.has_feature(own)             ? own.c_str()
+                              : word.has_feature("test_phones") ? "test_phones"
+                                                                : nullptr;
         if (feature) {
             std::istringstream in(word.get(feature).as<std::string>());
             for (std::string p; in >> p;) phonemes.push_back(p);
