@@ -25,15 +25,6 @@ using test::test_language;
 using test::test_language_info;
 using loaded = test::loaded_language;
 
-// One segment description per segment: its name and then its "ph_ext_" marks.
-std::vector<std::string> segments_of(const item& word) {
-    std::vector<std::string> result;
-    for (const item* s = word.first_child(); s; s = s->next()) {
-        result.push_back(s->get_name());
-    }
-    return result;
-}
-
 // A word in "Transcription" that is also the only word of a token in "TokStructure".
 item& add_word(utterance& utt, const std::string& name) {
     item& word = utt.add_relation("Transcription").append();
@@ -48,7 +39,7 @@ TEST(LanguageTranscription, SplitsPhonemeStringsIntoSegmentsWithExtensionMarks) 
     item& word = add_word(utt, "abc");
     word.set("test_phones", "a b_long_high __c_");
     l.lang->build_word_transcription(word);
-    EXPECT_EQ(segments_of(word), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(test::child_names(word), (std::vector<std::string>{"a", "b", "c"}));
     const item& b = *word.get_first_child().next();
     EXPECT_EQ(b.get("ph_ext_long").as<std::string>(), "1");
     EXPECT_EQ(b.get("ph_ext_high").as<std::string>(), "1");
@@ -77,7 +68,7 @@ TEST(LanguageTranscription, TheUserDictionaryTranscriptionComesFirst) {
         if (r.transcription) word.set("userdict_transcription", r.transcription);
         if (r.english) word.set("english", "1");
         l.lang->build_word_transcription(word);
-        EXPECT_EQ(segments_of(word), r.segments) << (r.transcription ? r.transcription : "none");
+        EXPECT_EQ(test::child_names(word), r.segments) << (r.transcription ? r.transcription : "none");
     }
     // Without the transducer the transcription is not used.
     loaded plain(base_language_files());
@@ -199,7 +190,7 @@ TEST(LanguageTranscription, ChoosesBetweenTheSecondLanguageEnglishAndTheOwnRules
         try {
             family.main->build_word_transcription(word);
             EXPECT_EQ(r.error, nullptr);
-            EXPECT_EQ(segments_of(word), r.segments);
+            EXPECT_EQ(test::child_names(word), r.segments);
         } catch (const std::runtime_error& e) {
             ASSERT_NE(r.error, nullptr) << e.what();
             EXPECT_STREQ(e.what(), r.error);
@@ -219,7 +210,7 @@ TEST(LanguageTranscription, EnglishWordsNeedEnglishEnabledAndPseudoEnglishOn) {
 
     main_info.get_use_pseudo_english().set_value(false);
     family.main->build_word_transcription(word);
-    EXPECT_EQ(segments_of(word), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(test::child_names(word), (std::vector<std::string>{"x", "y"}));
 
     main_info.get_use_pseudo_english().set_value(true);
     english_info.get_enabled().set_value(false);

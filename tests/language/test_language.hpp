@@ -61,6 +61,13 @@ inline std::shared_ptr<language> test_language_info::create_instance() {
     return std::make_shared<test_language>(*this);
 }
 
+// The "name" of every child of the item, in order.
+inline std::vector<std::string> child_names(const item& parent) {
+    std::vector<std::string> names;
+    for (const item* c = parent.first_child(); c; c = c->next()) names.push_back(c->get_name());
+    return names;
+}
+
 // A test language over its own temporary folder holding the given files.
 struct loaded_language {
     explicit loaded_language(const language_file_set& files)
