@@ -141,6 +141,8 @@ void data_server::put(const std::string& name, const std::string& content) const
     folder_.write("root/" + name, content);
 }
 
+std::string data_server::file_path(const std::string& name) const { return folder_ / ("root/" + name); }
+
 std::string data_server::url(const std::string& path, bool credentials) const {
     return "http://" + (credentials ? options_.user + ":" + options_.password + "@" : std::string()) +
            "127.0.0.1:" + std::to_string(port_) + path;

@@ -27,6 +27,8 @@ public:
 
     // Writes a served file: "/NAME" serves root/NAME; "/app_server" serves app_server.json.
     void put(const std::string& name, const std::string& content) const;
+    // The file that "/NAME" serves, for content written in place (too large for put).
+    std::string file_path(const std::string& name) const;
 
     int port() const { return port_; }
     int tls_port() const { return tls_port_; }

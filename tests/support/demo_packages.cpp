@@ -1,6 +1,10 @@
 #include "support/demo_packages.hpp"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <boost/json/serialize.hpp>
 #include <openssl/evp.h>
@@ -54,14 +58,40 @@ std::string zip_bytes(const std::vector<std::pair<std::string, std::string>>& fi
     return read_text(t / "archive.zip");
 }
 
+namespace {
+
+std::string base64_of(const unsigned char* bytes, unsigned int size) {
+    std::string b64(4 * ((size + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), bytes, static_cast<int>(size));
+    b64.resize(static_cast<std::size_t>(n));
+    return b64;
+}
+
+}  // namespace
+
 std::string md5_base64(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    std::string b64(4 * ((size + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest, static_cast<int>(size));
-    b64.resize(static_cast<std::size_t>(n));
-    return b64;
+    return base64_of(digest, size);
+}
+
+std::string file_md5_base64(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) throw std::runtime_error("cannot read " + path);
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("no MD5 digest");
+    std::vector<char> block(1 << 20);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &size);
+    return base64_of(digest, size);
 }
 
 boost::json::object write_demo_packages(const demo_setup& setup, const std::string& base_url,

@@ -53,4 +53,7 @@ std::string zip_bytes(const std::vector<std::pair<std::string, std::string>>& fi
 // The base64 text of the MD5 digest of bytes.
 std::string md5_base64(const std::string& bytes);
 
+// The same for a file's content, read block by block (archives too large to hold).
+std::string file_md5_base64(const std::string& path);
+
 }  // namespace Orvanel::test

@@ -16,7 +16,9 @@ void write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
         if (e.type == zip_entry::kind::folder) {
             index = zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
-            zip_source_t* source = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
+            zip_source_t* source = e.source_file.empty()
+                                       ? zip_source_buffer(z, e.data.data(), e.data.size(), 0)
+                                       : zip_source_file(z, e.source_file.c_str(), 0, 0);
             index = source ? zip_file_add(z, e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
             if (index < 0 && source) zip_source_free(source);
         }

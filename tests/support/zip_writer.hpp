@@ -14,6 +14,9 @@ struct zip_entry {
     std::string data;  // a file's bytes, or a link's target
     kind type = kind::file;
     method compression = method::deflate;
+    // When set, a file's bytes are read from this file as the archive is written
+    // (entries too large to hold in memory); data is then ignored.
+    std::string source_file{};
 };
 
 // Throws std::runtime_error when the archive cannot be written.
