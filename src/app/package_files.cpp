@@ -4,6 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/installed_packages.hpp"
 #include "app/zip_archive.hpp"
 #include "core/json_access.hpp"
@@ -16,6 +19,13 @@ namespace Orvanel::app {
 namespace {
 
 constexpr std::size_t extract_chunk_size = 524288;
+
+void sync_file_system(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // nothing unpacked: the move below fails and says so
+    ::syncfs(fd);
+    ::close(fd);
+}
 
 void log_to(const log_function& log, const std::string& line) {
     if (log) log(line);
@@ -138,6 +148,9 @@ void move_package_into_place(const std::string& data_folder, const std::string& 
     fs::create_directories(target.parent_path());
     const fs::path keep = fs::path(tmp_folder) / "old-package";
     fs::remove_all(keep);
+    // The unpacked files reach the disk before they take the package's place,
+    // so that a power loss never leaves a package of empty or cut files.
+    sync_file_system(unpacked);
     if (fs::exists(fs::symlink_status(target))) fs::rename(target, keep);
     std::error_code ec;
     fs::rename(unpacked, target, ec);
