@@ -33,11 +33,12 @@ inline language_file_set label_language_files() {
     return files;
 }
 
-// Every label feature of the segment and its syllables.
+// Every label feature of the segment, its syllables, words and phrases and the
+// utterance.
 inline const feature_function& label_feature(std::string_view name) {
     static const hts_feature_list all = [] {
         hts_feature_list list;
-        for (auto part : {make_phone_and_syllable_features()})
+        for (auto part : {make_phone_and_syllable_features(), make_word_phrase_and_utterance_features()})
             list.insert(list.end(), part.begin(), part.end());
         return list;
     }();
