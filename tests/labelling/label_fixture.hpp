@@ -33,12 +33,14 @@ inline language_file_set label_language_files() {
     return files;
 }
 
-// Every label feature of the segment, its syllables, words and phrases and the
-// utterance.
+// Every label feature the builder can make: the standard ones, those of the
+// flag "long" and those of the extension name "r".
 inline const feature_function& label_feature(std::string_view name) {
     static const hts_feature_list all = [] {
         hts_feature_list list;
-        for (auto part : {make_phone_and_syllable_features(), make_word_phrase_and_utterance_features()})
+        for (auto part : {make_phone_and_syllable_features(), make_word_phrase_and_utterance_features(),
+                          make_cluster_and_vowel_count_features(), make_phonetic_flag_features("long"),
+                          make_ext_features("r")})
             list.insert(list.end(), part.begin(), part.end());
         return list;
     }();
