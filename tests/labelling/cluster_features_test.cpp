@@ -9,21 +9,11 @@
 namespace Orvanel {
 namespace {
 
+using test::check_failures;
+using test::check_rows;
 using test::label_feature;
 using test::nth;
 using test::segment_values;
-
-struct row {
-    const char* feature;
-    const char* expected;  // one value per segment
-};
-
-void check_rows(utterance& utt, const std::vector<row>& rows) {
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(segment_values(label_feature(r.feature), utt), r.expected);
-    }
-}
 
 // Phrase "w0 w1", phrase "w2", a pause. Segments 0-12: w0 = b c d a - t c,
 // w1 = d o, w2 = o b - b a; a and o are vowels, the pause is neither. w0 has the
@@ -119,12 +109,7 @@ TEST(ClusterAndVowelCountFeatures, Failures) {
     item& numbered = segments.append();
     numbered.set("name", "a");
     numbered.set("ph_vc", 1u);
-    struct failure {
-        const char* feature;
-        const item* segment;
-        const char* message;
-    };
-    const std::vector<failure> rows = {
+    const std::vector<test::failure_row> rows = {
         {"num_consonants_in_cluster", &consonant_pause, "Item not found"},
         {"num_consonants_to_end_of_cluster", &odd, "Item not found"},
         {"num_vowels_to_start_of_phrase", &odd, "Item not found"},
@@ -139,10 +124,7 @@ TEST(ClusterAndVowelCountFeatures, Failures) {
     nth(between->get_relation("Segment"), 1).set("ph_vc", "-");
     EXPECT_EQ(label_feature("num_intervocalic_consonants").eval(nth(between->get_relation("Segment"), 1)).as<unsigned>(),
               2u);
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(test::failure_of(label_feature(r.feature), *r.segment), r.message);
-    }
+    check_failures(rows);
     EXPECT_EQ(label_feature("first_gpos_in_phrase").eval(odd).as<std::string>(), "0");
     EXPECT_EQ(label_feature("ph_flag_long").eval(odd).as<std::string>(), "0");
 }

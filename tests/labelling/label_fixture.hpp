@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/utterance.hpp"
 #include "labelling/hts_label_features.hpp"
@@ -68,6 +71,33 @@ inline std::string failure_of(const feature_function& feature, const item& segme
         return e.what();
     }
     return "";
+}
+
+// One label feature and its values on the segments of an utterance.
+struct feature_row {
+    const char* feature;
+    const char* expected;  // one value per segment, separated by blanks
+};
+
+inline void check_rows(utterance& utt, const std::vector<feature_row>& rows) {
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.feature);
+        EXPECT_EQ(segment_values(label_feature(r.feature), utt), r.expected);
+    }
+}
+
+// One label feature, a segment, and the message of what evaluating it raises.
+struct failure_row {
+    const char* feature;
+    const item* segment;
+    const char* message;
+};
+
+inline void check_failures(const std::vector<failure_row>& rows) {
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.feature);
+        EXPECT_EQ(failure_of(label_feature(r.feature), *r.segment), r.message);
+    }
 }
 
 }  // namespace Orvanel::test

@@ -10,21 +10,11 @@
 namespace Orvanel {
 namespace {
 
+using test::check_failures;
+using test::check_rows;
 using test::label_feature;
 using test::nth;
 using test::segment_values;
-
-struct row {
-    const char* feature;
-    const char* expected;  // one value per segment
-};
-
-void check_rows(utterance& utt, const std::vector<row>& rows) {
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(segment_values(label_feature(r.feature), utt), r.expected);
-    }
-}
 
 // A pause, the phrase "w0 w1" and the phrase "w2", a pause. Syllables: S0 = b a,
 // S1 = c o' (w0), S2 = d a' (w1), S3 = t o b (w2). Accents 1 0 0 1, tones 1 2 3 4.
@@ -181,13 +171,8 @@ TEST(PhoneAndSyllableFeatures, Failures) {
     numbered.set("name", 7u);
     nth(utt->get_relation("Syllable"), 0).set("stress", value());
 
-    struct failure {
-        const char* feature;
-        const item* segment;
-        const char* message;
-    };
     const item& first = nth(segments, 0);
-    const std::vector<failure> rows = {
+    const std::vector<test::failure_row> rows = {
         {"syl_stress", &first, "Feature function not found: stress"},
         {"num_accented_syls_in_phrase_after_this_syl", &first, "Feature function not found: accented"},
         {"num_stressed_syls_in_phrase_before_this_syl", &nth(segments, 2), "Feature function not found: stress"},
@@ -201,10 +186,7 @@ TEST(PhoneAndSyllableFeatures, Failures) {
         {"pos_in_word_fw", &outside, "Item not found"},
         {"dist_to_next_stressed_syl_in_word", &outside, "Item not found"},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(test::failure_of(label_feature(r.feature), *r.segment), r.message);
-    }
+    check_failures(rows);
     // The neighbour paths and vowel paths never fail for missing data.
     EXPECT_EQ(label_feature("prev_syl_stress").eval(nth(segments, 2)).as<std::string>(), "0");
     EXPECT_EQ(label_feature("next_syl_vowel").eval(outside).as<std::string>(), "x");

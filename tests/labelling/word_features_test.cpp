@@ -10,21 +10,11 @@
 namespace Orvanel {
 namespace {
 
+using test::check_failures;
+using test::check_rows;
 using test::label_feature;
 using test::nth;
 using test::segment_values;
-
-struct row {
-    const char* feature;
-    const char* expected;  // one value per segment
-};
-
-void check_rows(utterance& utt, const std::vector<row>& rows) {
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(segment_values(label_feature(r.feature), utt), r.expected);
-    }
-}
 
 // Phrase "w0 w1 w2" (content, func, content), a pause, phrase "w3" (func).
 // Syllables: w0 = b a; w1 = c o, d a; w2 = t o; w3 = b o. The last syllable of
@@ -98,12 +88,7 @@ TEST(WordPhraseAndUtteranceFeatures, Failures) {
     item& outside = utt->get_relation("Segment").append();
     outside.set("name", "b");
     const item& first = nth(utt->get_relation("Segment"), 0);
-    struct failure {
-        const char* feature;
-        const item* segment;
-        const char* message;
-    };
-    const std::vector<failure> rows = {
+    const std::vector<test::failure_row> rows = {
         {"word_gpos", &first, "Feature function not found: gpos"},
         {"word_clitic", &first, "Feature function not found: clitic"},
         {"dist_to_next_content_word_in_phrase", &first, "std::bad_cast"},
@@ -111,10 +96,7 @@ TEST(WordPhraseAndUtteranceFeatures, Failures) {
         {"phrase_pos_in_utt_fw", &outside, "Item not found"},
         {"dist_to_prev_content_word_in_phrase", &outside, "Item not found"},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.feature);
-        EXPECT_EQ(test::failure_of(label_feature(r.feature), *r.segment), r.message);
-    }
+    check_failures(rows);
     EXPECT_EQ(label_feature("prev_word_gpos").eval(first).as<std::string>(), "0");
     EXPECT_EQ(label_feature("phrase_end_tone").eval(outside).as<std::string>(), "NONE");
 
