@@ -130,6 +130,9 @@ TEST(PhoneAndSyllableFeatures, RelativePositionsRoundHalvesUp) {
                       {"syl_pos_in_phrase_bw", "1"},
                       {"num_stressed_syls_in_phrase_before_this_syl", "1"},
                       {"num_stressed_syls_in_phrase_after_this_syl", "1"}});
+    // A phrase that says it has no syllables gives 0 rather than a division by zero.
+    nth(one->get_relation("Phrase"), 0).set("phrase_numsyls", 0u);
+    check_rows(*one, {{"rel_syl_in", "0"}, {"rel_syl_out", "0"}});
 }
 
 // Only the text "1" is stressed; the search stops at the edges of the phrase
