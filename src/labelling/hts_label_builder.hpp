@@ -46,7 +46,7 @@ public:
 
     // The label of a segment's item in "Segment": hts_feature_undefined for a
     // part without a feature; failures of a feature pass through.
-    std::string make_segment_label(const item& segment) const;
+    std::string make_segment_label(const item& segment) const override;
 
     const std::vector<label_part>& get_parts() const noexcept { return parts_; }
 

@@ -11,6 +11,8 @@
 
 namespace Orvanel {
 
+class item;
+
 class language_info;
 
 // The label builder as the language sees it.
@@ -19,6 +21,8 @@ public:
     virtual ~language_label_builder() = default;
     // Defines the label features of one phonetic flag of "ph.flags".
     virtual void define_phonetic_flag_features(const std::string& flag) = 0;
+    // The context label of one segment item.
+    virtual std::string make_segment_label(const item& segment) const = 0;
 };
 
 // The user dictionary as the language sees it: the language only owns it.
