@@ -90,6 +90,8 @@ language::language(const language_info& info, const language_components& compone
 
     code_point_names_ = {{9, "tab"}, {10, "nl"}, {13, "cr"}, {32, "sp"}, {160, "nbsp"}};
 
+    register_standard_features();
+
     if (label_builder_)
         for (const std::string& flag : settings_.ph_flags.get()) label_builder_->define_phonetic_flag_features(flag);
 }

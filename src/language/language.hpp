@@ -71,6 +71,9 @@ public:
     // one new child of the token per output symbol. False, nothing appended,
     // when the transducer rejects it.
     virtual bool make_character_items(item& token, const std::string& text) const;
+    // Appends the word's segments as its children (user dictionary, second
+    // language, English, or the language's own rules, in this order).
+    virtual void build_word_transcription(item& word) const;
     // Base: nothing.
     virtual void apply_post_lexical_rules(utterance& utt) const;
     // Base: nothing.
@@ -80,10 +83,24 @@ public:
     virtual void postprocess_word(item& word) const;
     // Base: nothing.
     virtual void rewrite_phrase_words(utterance& utt) const;
+    // Runs "pg2p.fst" over the phonemes of the whole utterance and rebuilds every
+    // word's segments from its output; nothing without that transducer.
+    virtual void apply_post_g2p(utterance& utt) const;
 
     // The common step of the word operations: a new last child of the token with
     // "name" (lower-cased) and "cname" (normalised) set from the text.
     void append_word(item& token, const std::string& text) const;
+
+    std::vector<std::string> get_user_dictionary_transcription(const item& word) const;
+    // The "bilingual" language when this language can read its words (it has a
+    // vocabulary or English-words transducer and the second-language phone
+    // mapping) and the list finds it enabled; may create it now.
+    std::shared_ptr<language> get_second_language() const;
+    std::shared_ptr<language> get_token_language(const item& token) const;
+    std::vector<std::string> get_foreign_transcription(const item& word) const;
+    std::vector<std::string> get_english_transcription(const item& word) const;
+    // Stresses every one-syllable word of "SylStructure" that has a vowel.
+    void stress_monosyllables(utterance& utt) const;
 
     // Item evaluation's fall-back: the function registered under the name.
     std::optional<value> eval_feature(std::string_view name, const item& target) const override;
@@ -132,6 +149,8 @@ protected:
     // Files the function under its name, replacing one filed there before. Only
     // while the language is being constructed.
     void register_feature_function(std::shared_ptr<const feature_function> function);
+    // The language-independent functions; run once by the constructor.
+    void register_standard_features();
 
 private:
     feature_function_map feature_functions_;

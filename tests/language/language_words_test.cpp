@@ -21,12 +21,6 @@ using test::test_language;
 using test::test_language_info;
 using loaded = test::loaded_language;
 
-std::vector<std::string> child_names(const item& token) {
-    std::vector<std::string> names;
-    for (const item* c = token.first_child(); c; c = c->next()) names.push_back(c->get_name());
-    return names;
-}
-
 TEST(LanguageWords, AWordKeepsItsTextAsCnameAndItsLowerCasedFormAsName) {
     struct row {
         bool with_norm;
@@ -63,7 +57,7 @@ TEST(LanguageWords, ALetterSequenceMarksOnlyTheWordItAppends) {
     item& token = utt.add_relation("TokStructure").append();
     l.lang->make_word_items(token, "AB");
     l.lang->make_letter_sequence_items(token, "CA");
-    EXPECT_EQ(child_names(token), (std::vector<std::string>{"ab", "ca"}));
+    EXPECT_EQ(test::child_names(token), (std::vector<std::string>{"ab", "ca"}));
     EXPECT_FALSE(token.get_first_child().has_feature("lseq"));
     EXPECT_TRUE(token.get_last_child().get("lseq").as<bool>());
 }
@@ -99,7 +93,7 @@ TEST(LanguageWords, ACharacterIsSpelledByItsNameAndTheTokensTags) {
         item& token = utt.add_relation("TokStructure").append();
         for (const auto& tag : r.token_tags) token.set(tag, "");
         EXPECT_EQ(l.lang->make_character_items(token, r.text), !r.spelled.empty());
-        EXPECT_EQ(child_names(token), r.spelled);
+        EXPECT_EQ(test::child_names(token), r.spelled);
     }
 }
 

@@ -39,7 +39,9 @@ public:
     std::vector<std::string> transcribe_word(const item& word) const override {
         std::vector<std::string> phonemes;
         const std::string own = "phones_" + info_.get_name();
-        const char* feature = word.has_feature(own) ? own.c_str() : word.has_feature("test_phones") ? "test_phones" : nullptr;
+        const char* feature = word.has_feature(own)             ? own.c_str()
+                              : word.has_feature("test_phones") ? "test_phones"
+                                                                : nullptr;
         if (feature) {
             std::istringstream in(word.get(feature).as<std::string>());
             for (std::string p; in >> p;) phonemes.push_back(p);
@@ -57,6 +59,13 @@ private:
 
 inline std::shared_ptr<language> test_language_info::create_instance() {
     return std::make_shared<test_language>(*this);
+}
+
+// The "name" of every child of the item, in order.
+inline std::vector<std::string> child_names(const item& parent) {
+    std::vector<std::string> names;
+    for (const item* c = parent.first_child(); c; c = c->next()) names.push_back(c->get_name());
+    return names;
 }
 
 // A test language over its own temporary folder holding the given files.
