@@ -73,6 +73,16 @@ bool lexer::is_native_letter(std::uint32_t c) const {
     return info_.letters.count(c) || info_.extra_letters.count(c) || special_.count(c);
 }
 
+template <class Predicate>
+token lexer::take_run(std::int32_t type, Predicate belongs) {
+    const std::size_t start = position_;
+    std::size_t end = start;
+    while (end < input_.size() && belongs(at(end))) ++end;
+    position_ = end;
+    return token{type, std::vector<std::uint32_t>(input_.begin() + static_cast<std::ptrdiff_t>(start),
+                                                  input_.begin() + static_cast<std::ptrdiff_t>(end))};
+}
+
 std::optional<token> lexer::next_token() {
     const std::size_t size = input_.size();
     if (position_ >= size) return std::nullopt;
@@ -92,15 +102,8 @@ std::optional<token> lexer::next_token() {
         return result;
     }
 
-    if (is_native_letter(c)) {
-        std::size_t end = start + 1;
-        while (end < size && is_native_letter(at(end))) ++end;
-        result.type = token_type::NATIVE_LETTERS;
-        result.text.assign(input_.begin() + static_cast<std::ptrdiff_t>(start),
-                           input_.begin() + static_cast<std::ptrdiff_t>(end));
-        position_ = end;
-        return result;
-    }
+    if (is_native_letter(c))
+        return take_run(token_type::NATIVE_LETTERS, [this](std::uint32_t x) { return is_native_letter(x); });
 
     if (c == '\\' && has_next && (at(start + 1) == 's' || at(start + 1) == 'e')) {
         result.type = at(start + 1) == 's' ? token_type::WORD_LIST_START : token_type::WORD_LIST_END;
@@ -108,15 +111,7 @@ std::optional<token> lexer::next_token() {
         return result;
     }
 
-    if (is_ascii_letter(c)) {
-        std::size_t end = start + 1;
-        while (end < size && is_ascii_letter(at(end))) ++end;
-        result.type = token_type::ENGLISH_LETTERS;
-        result.text.assign(input_.begin() + static_cast<std::ptrdiff_t>(start),
-                           input_.begin() + static_cast<std::ptrdiff_t>(end));
-        position_ = end;
-        return result;
-    }
+    if (is_ascii_letter(c)) return take_run(token_type::ENGLISH_LETTERS, is_ascii_letter);
 
     if (const std::int32_t type = punctuation_type(c); type != token_type::SKIP) {
         result.type = type;

@@ -78,6 +78,9 @@ public:
 
 private:
     bool is_native_letter(std::uint32_t c) const;
+    // The longest run of code points from the position on that belong, as a token of the type.
+    template <class Predicate>
+    token take_run(std::int32_t type, Predicate belongs);
     std::uint32_t at(std::size_t i) const { return input_[i]; }
 
     const language_info& info_;
