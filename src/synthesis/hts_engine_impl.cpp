@@ -40,10 +40,10 @@ void hts_engine_impl::load_voice_params() {
     registry.load_settings_file(path_join(data_path_, "voice.params"));
     if (key.is_set(false)) {
         const double ln2 = std::numbers::ln2;
-        key_levels_.key = std::log(static_cast<double>(key.get()));
-        key_levels_.low = key_levels_.key - ln2 / 2;
-        key_levels_.high = key_levels_.key + ln2 / 2;
-        key_levels_.top = key_levels_.high + ln2 / 6;
+        pitch_editor.levels.key = std::log(static_cast<double>(key.get()));
+        pitch_editor.levels.low = pitch_editor.levels.key - ln2 / 2;
+        pitch_editor.levels.high = pitch_editor.levels.key + ln2 / 2;
+        pitch_editor.levels.top = pitch_editor.levels.high + ln2 / 6;
     }
 }
 

@@ -13,29 +13,19 @@
 #include "core/quality_setting.hpp"
 #include "synthesis/hts/hts_engine.hpp"
 #include "synthesis/hts/hts_error.hpp"
+#include "synthesis/pitch_contour_editor.hpp"
 #include "synthesis/sample_rate_property.hpp"
 #include "synthesis/synthesis_output.hpp"
+#include "synthesis/synthesis_label.hpp"
 #include "synthesis/unit_table.hpp"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 
 namespace Orvanel {
 
 class voice_info;
-struct synthesis_label;
-
-// Log-F0 levels around the voice's key: the key, half an octave below and
-// above it, and a sixth of an octave above the high level. A key of -1e10
-// means the voice has none.
-struct key_levels {
-    double key = -1e10;
-    double low = -1e10;
-    double high = -1e10;
-    double top = -1e10;
-};
 
 class hts_engine_impl {
 public:
@@ -63,7 +53,7 @@ public:
     const std::string& get_name() const noexcept { return name_; }
     const voice_info* get_info() const noexcept { return info_; }
     const std::string& get_data_path() const noexcept { return data_path_; }
-    const key_levels& get_key_levels() const noexcept { return key_levels_; }
+    const key_levels& get_key_levels() const noexcept { return pitch_editor.levels; }
     const unit_table* get_unit_table() const noexcept { return unit_table_.get(); }
 
     // The folder of "voice.data" and its side files; empty until set.
@@ -87,7 +77,7 @@ public:
     bool has_equaliser_presets = false;
 
     // The caller's input and output, set before synthesis; not owned.
-    std::list<synthesis_label>* labels = nullptr;
+    synthesis_input* labels = nullptr;
     synthesis_output* output = nullptr;
     double native_rate_limit = 1.0;
     double lf0_offset = 0.0;
@@ -100,7 +90,8 @@ protected:
     // ignored and the earlier one kept. Returns the model's frame period.
     std::size_t load_model_files(HTS_Engine* model);
 
-    key_levels key_levels_;
+    // Holds the key levels; takes part once enabled with a key.
+    pitch_contour_editor pitch_editor;
 
 private:
     void load_voice_params();
