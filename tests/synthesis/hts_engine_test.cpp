@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -133,6 +137,44 @@ TEST(HtsEngine, WindowsRunThroughLabelsStatesAndStreams) {
     EXPECT_TRUE(e.pss.pstream.empty());
     HTS_Engine_clear(&e);
     EXPECT_EQ(e.ms.num_streams, 0u);
+}
+
+}  // namespace
+}  // namespace Orvanel
+
+#include "synthesis/hts/vocoder_driver.hpp"
+
+namespace Orvanel {
+namespace {
+
+struct counting_sink : hts_sample_sink {
+    std::size_t count = 0;
+    std::int16_t largest = 0;
+    void on_output_sample(std::int16_t s) override {
+        ++count;
+        largest = std::max<std::int16_t>(largest, static_cast<std::int16_t>(std::abs(s)));
+    }
+};
+
+TEST(HtsEngine, AWindowFromVoiceFileToSamples) {
+    test::voice_data v = three_stream_voice("ALPHA=0.42", std::log(120.0f));
+    v.streams[0].gv = test::voice_model{"", {{leaf_pdf({0.01f, 0.01f}, {1, 1})}}};
+    counting_sink sink;
+    HTS_Engine e;
+    HTS_Engine_initialize(&e);
+    e.sample_output.owner = &sink;
+    ASSERT_TRUE(HTS_Engine_load_from_data(&e, test::write_voice_data(v)));
+    e.beta = 0.4;
+    e.bpf = bandpass_filter_bank{2, 3, {{0.25, 0.5, 0.25}, {-0.25, 0.5, -0.25}}};
+    vocoder_driver driver;
+    driver.start(&e, nullptr, 0.0);
+    HTS_Engine_refresh(&e);
+    HTS_Label_load_from_fp(&e.label, e.sampling_frequency, e.fperiod, std::vector<std::string>{"a", "b", "c"});
+    ASSERT_TRUE(HTS_Engine_generate_state_sequence(&e));
+    ASSERT_TRUE(HTS_PstreamSet_create(&e.pss, e.sss, e.msd_threshold, e.gv_weight));
+    driver.queue_vocoder_frames(0, e.pss.total_frame);
+    EXPECT_EQ(sink.count, e.pss.total_frame * e.fperiod);
+    EXPECT_GT(sink.largest, 0);
 }
 
 }  // namespace

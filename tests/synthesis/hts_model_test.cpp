@@ -294,3 +294,39 @@ TEST(HtsModelSet, HugeCountsAllocateNothing) {
 
 }  // namespace
 }  // namespace Orvanel
+
+namespace Orvanel {
+namespace {
+
+// Every prefix of a voice file, and the file with each byte of its data
+// changed, loads or fails cleanly (the sanitizers watch for the rest).
+TEST(HtsModelSet, CutAndDamagedFilesNeverMisbehave) {
+    test::voice_data v = small_voice();
+    v.trailer = std::array<std::int32_t, 4>{2, 1, 1, 0};
+    const std::string good = test::write_voice_data(v);
+    testing::internal::CaptureStderr();
+    std::size_t loaded = 0;
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        HTS_ModelSet ms;
+        try {
+            loaded += HTS_ModelSet_load_from_data(&ms, good.substr(0, n)) ? 1 : 0;
+        } catch (const hts_fatal_report&) {
+        }
+    }
+    const std::size_t data_start = good.find("[DATA]\n") + 7;
+    for (std::size_t i = data_start; i < good.size(); ++i)
+        for (char c : {'\0', '\xff', '9', '{', ' '}) {
+            std::string damaged = good;
+            damaged[i] = c;
+            HTS_ModelSet ms;
+            try {
+                HTS_ModelSet_load_from_data(&ms, damaged);
+            } catch (const hts_fatal_report&) {
+            }
+        }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, 1u);  // only the file that ends right after its last block
+}
+
+}  // namespace
+}  // namespace Orvanel

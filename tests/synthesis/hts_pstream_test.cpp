@@ -222,6 +222,15 @@ TEST(HtsParameterGeneration, GlobalVarianceWidensAFlatTrajectory) {
     EXPECT_EQ(on.pstream[0].gv_length, 9u);
     EXPECT_GT(variance_of(generated(on)), 10 * variance_of(plain));
 
+    // A flat trajectory cannot be scaled to the GV: it keeps its values.
+    HTS_SStreamSet flat = sequence({2, 2}, {{3, 0}, {3, 0}}, {{1, 0.01}, {1, 0.01}}, {static_window, delta_window});
+    flat.sstream[0].gv_mean = {2.0};
+    flat.sstream[0].gv_vari = {1.0};
+    flat.sstream[0].gv_switch = {true, true};
+    HTS_PStreamSet kept;
+    ASSERT_TRUE(HTS_PstreamSet_create(&kept, flat, {0.5}, {1.0}));
+    for (double x : generated(kept)) EXPECT_NEAR(x, 3.0, 1e-12);
+
     // A second generation over a set that is not clear is refused.
     testing::internal::CaptureStderr();
     EXPECT_THROW(HTS_PstreamSet_create(&on, sss, {0.5}, {1.0}), hts_synthesis_error);

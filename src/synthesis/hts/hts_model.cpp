@@ -489,9 +489,10 @@ bool load_model_set(HTS_ModelSet& ms, HTS_File* fp) {
     if (blocks.largest_end() < INT64_MAX - data_start &&
         HTS_fseek(fp, static_cast<std::int64_t>(data_start + blocks.largest_end() + 1), HTS_seek::set)) {
         unsigned char bytes[16];
-        const std::size_t items = HTS_fread(bytes, 4, 4, fp);
-        if (items > 0) {
-            if (items < 4) return false;
+        // Bytes after the data must be a whole trailer.
+        const std::size_t read = HTS_fread(bytes, 1, 16, fp);
+        if (read > 0) {
+            if (read < 16) return false;
             first.remap_row = static_cast<std::int32_t>(read_u32_le(bytes));
             first.remap_leaves = static_cast<std::int32_t>(read_u32_le(bytes + 4));
             first.remap_vector = static_cast<std::int32_t>(read_u32_le(bytes + 8));

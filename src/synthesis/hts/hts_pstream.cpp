@@ -71,6 +71,9 @@ void apply_gv(HTS_PStream& p, std::size_t m) {
     double mu = 0.0, sigma2 = 0.0;
     calc_gv(p, m, mu, sigma2);
     const double ratio = std::sqrt(p.gv_mean[m] / sigma2);
+    // A flat trajectory (or a negative GV mean) cannot be scaled: keep the
+    // maximum-likelihood values instead of filling the stream with infinities.
+    if (!std::isfinite(ratio)) return;
     for (std::size_t t = 0; t < p.length; ++t)
         if (p.gv_switch[t]) {
             double& x = p.par[t * p.vector_length + m];
