@@ -1,7 +1,10 @@
 // The synthesis instance's settings from "voice.params" and the loading of its
 // voice files: model, band-pass filters, unit table and patches.
 #include "synthesis/hts_engine_impl.hpp"
+#include "synthesis/str_hts_engine_impl.hpp"
 
+#include "core/item.hpp"
+#include "core/utterance.hpp"
 #include "languages/language_front_ends.hpp"
 #include "support/error_text.hpp"
 #include "support/voice_data_writer.hpp"
@@ -42,15 +45,16 @@ public:
     std::size_t base_frame_period = 0;
 };
 
-// Three states; spectrum of 2 values over 2 windows, MSD log-F0, band stream.
+// Three states; spectrum of 2 values over 3 windows, MSD log-F0, band stream.
 std::string three_stream_voice() {
     test::voice_data v;
     v.sampling_frequency = 22050;
     v.frame_period = 110;
     v.num_states = 3;
     v.duration.pdfs = {{leaf_pdf({2, 3, 2}, {1, 1, 1})}};
-    test::voice_stream mcp{"MCP", 2, false, {{1.0}, {-0.5, 0.0, 0.5}}, {}, std::nullopt, std::nullopt};
-    mcp.model.pdfs = {{leaf_pdf({0.5f, 0.1f, 0, 0}, {1, 1, 1, 1})}};
+    test::voice_stream mcp{"MCP", 2, false, {{1.0}, {-0.5, 0.0, 0.5}, {1.0, -2.0, 1.0}}, {}, std::nullopt,
+                           std::nullopt};
+    mcp.model.pdfs = {{leaf_pdf({0.5f, 0.1f, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})}};
     test::voice_stream lf0{"LF0", 1, true, {{1.0}, {-0.5, 0.0, 0.5}}, {}, std::nullopt, std::nullopt};
     lf0.model.pdfs = {{leaf_pdf({5, 0}, {0.01f, 0.01f}, 0.9f)}};
     test::voice_stream bap{"BAP", 2, false, {{1.0}}, {}, std::nullopt, std::nullopt};
@@ -204,6 +208,161 @@ TEST(SynthesisInstance, BadFilterBanksGiveTheirMessages) {
             EXPECT_EQ(bank.filters, (std::vector<std::vector<double>>{{3.0}}));
         }
     }
+}
+
+// Counts the samples that reach the end of the chain; can ask for a stop
+// after a number of samples, or throw.
+struct counting_sink : output_processor {
+    void process() override {
+        if (throws) throw std::runtime_error("sink failed");
+        count += input_buffer.size();
+        if (stop_after != 0 && count >= stop_after) output->stop_requested = true;
+    }
+    std::uint64_t block_size() const override { return 1; }
+    std::size_t count = 0;
+    std::size_t stop_after = 0;
+    bool throws = false;
+    synthesis_output* output = nullptr;
+};
+
+// A loaded streaming instance over the three-stream voice, with an input
+// list of the label texts and a counting chain.
+struct loop_fixture : instance_fixture {
+    explicit loop_fixture(const std::vector<std::string>& texts, const std::string& params = "") {
+        instance.emplace(&voice(params));
+        m.write("voice.data", three_stream_voice());
+        m.write("bpf.txt", "2 3 0.25 0.5 0.25 -0.25 0.5 -0.25");
+        instance->model_path = m.path();
+        for (const auto& t : texts) {
+            synthesis_label l;
+            l.label = t;
+            labels.push_back(l);
+        }
+        out.first_processor = &sink;
+        sink.output = &out;
+    }
+
+    void run() {
+        instance->load_voice_files();
+        instance->labels = &labels;
+        instance->output = &out;
+        instance->clear_synthesis_state();
+        instance->synthesize_utterance();
+    }
+
+    // Frame counts by label, and whether the positions follow each other.
+    std::vector<std::uint32_t> frame_counts() const {
+        std::vector<std::uint32_t> counts;
+        std::uint32_t next = 0;
+        for (const auto& l : labels) {
+            EXPECT_EQ(l.start_frame, next);
+            EXPECT_EQ(l.start_sample, l.start_frame * 110u);
+            EXPECT_EQ(l.sample_count, l.frame_count * 110u);
+            next = l.start_frame + l.frame_count;
+            counts.push_back(l.frame_count);
+        }
+        return counts;
+    }
+
+    test::temp_folder m;
+    std::optional<str_hts_engine_impl> instance;
+    synthesis_input labels;
+    counting_sink sink;
+    synthesis_output out;
+};
+
+TEST(SynthesisLoop, WindowedAndWholeUtterancesCommitTheSameFrames) {
+    // Durations 2, 3, 2 frames a label (the very first label's states but its
+    // last take one frame each: 1, 1, 2).
+    const std::vector<std::uint32_t> expected = {4, 7, 7, 7, 7, 7};
+    loop_fixture windowed({"a", "b", "c", "d", "e", "f"});
+    windowed.run();
+    EXPECT_EQ(windowed.frame_counts(), expected);
+    EXPECT_EQ(windowed.sink.count, 39u * 110);
+    EXPECT_EQ(windowed.instance->get_model()->committed_before, 3u);
+    EXPECT_FALSE(windowed.instance->in_unit_mode());
+
+    loop_fixture whole({"a", "b", "c", "d", "e", "f"});
+    whole.instance->quality_mode = 3;
+    whole.run();
+    EXPECT_EQ(whole.frame_counts(), expected);
+    EXPECT_EQ(whole.sink.count, 39u * 110);
+    EXPECT_EQ(whole.instance->get_model()->committed_before, 0u);
+    EXPECT_TRUE(whole.instance->supports_quality(quality_t(3)));
+    EXPECT_FALSE(whole.instance->supports_quality(quality_min));
+
+    loop_fixture short_one({"a", "b"});
+    short_one.run();
+    EXPECT_EQ(short_one.frame_counts(), (std::vector<std::uint32_t>{4, 7}));
+    EXPECT_EQ(short_one.sink.count, 11u * 110);
+}
+
+TEST(SynthesisLoop, DurationFactorsRateAndUnits) {
+    // A segment without "dur_mod" keeps the factor 1.
+    utterance utt;
+    item& plain = utt.add_relation("Segment").append();
+    plain.set("name", value("b"));
+    loop_fixture f({"a", "b", "c"});
+    std::next(f.labels.begin())->segment = &plain;
+    f.run();
+    EXPECT_EQ(f.frame_counts(), (std::vector<std::uint32_t>{4, 7, 7}));
+
+    // A slower native rate lengthens the frame period: 110 / 0.5 = 220.
+    loop_fixture rate({"a", "b"});
+    rate.instance->native_rate_limit = 0.5;
+    rate.run();
+    EXPECT_EQ(rate.labels.back().sample_count, 7u * 220);
+    EXPECT_EQ(rate.sink.count, 11u * 220);
+
+    // Every inner label a unit: one window with the table's durations.
+    loop_fixture units({"a", "u", "u", "u", "b", "c"});
+    units.m.write("units.lab", "u");
+    std::string data;
+    test::put_u32_le(data, 0);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 14; ++i) {
+            const float v = i == 0 ? 5.0f : (i < 7 ? 0.1f : 1.0f);
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            test::put_u32_le(data, bits);
+        }
+    units.m.write("units.data", data);
+    units.run();
+    EXPECT_FALSE(units.instance->in_unit_mode());  // "b" is no unit
+    units.labels.erase(std::prev(units.labels.end(), 2));
+    units.instance->clear_synthesis_state();
+    units.instance->synthesize_utterance();
+    EXPECT_TRUE(units.instance->in_unit_mode());
+    EXPECT_EQ(units.frame_counts(), (std::vector<std::uint32_t>{4, 15, 15, 15, 7}));
+}
+
+TEST(SynthesisLoop, StopsAndFailures) {
+    loop_fixture stopped({"a", "b", "c", "d", "e", "f"});
+    stopped.sink.stop_after = 10;
+    stopped.run();
+    EXPECT_EQ(stopped.sink.count, 10u);
+    EXPECT_TRUE(stopped.out.stop_requested);
+
+    loop_fixture failing({"a", "b", "c", "d"});
+    failing.sink.throws = true;
+    EXPECT_NO_THROW(failing.run());
+    EXPECT_TRUE(failing.out.stop_requested);
+
+    loop_fixture empty({});
+    EXPECT_EQ(test::error_of([&] { empty.run(); }), "HTS synthesis error");
+    loop_fixture unlabelled({"a", ""});
+    EXPECT_EQ(test::error_of([&] { unlabelled.run(); }), "HTS synthesis error");
+    str_hts_engine_impl unloaded(&empty.voice(""));
+    EXPECT_EQ(test::error_of([&] { unloaded.synthesize_utterance(); }), "HTS synthesis error");
+    EXPECT_EQ(unloaded.get_name(), "stream");
+
+    // A duration factor that is not a real number.
+    utterance utt;
+    item& odd = utt.add_relation("Segment").append();
+    odd.set("dur_mod", value(std::string("2")));
+    loop_fixture bad({"a"});
+    bad.labels.front().segment = &odd;
+    EXPECT_EQ(test::error_of([&] { bad.run(); }), "std::bad_cast");
 }
 
 }  // namespace
