@@ -8,7 +8,10 @@
 
 namespace Orvanel {
 
-str_hts_engine_impl::str_hts_engine_impl(const voice_info* info) : hts_engine_impl("stream", info) {}
+// The model files lie in the voice's own folder, beside "voice.params".
+str_hts_engine_impl::str_hts_engine_impl(const voice_info* info) : hts_engine_impl("stream", info) {
+    model_path = get_data_path();
+}
 
 str_hts_engine_impl::~str_hts_engine_impl() {
     driver_.clear();

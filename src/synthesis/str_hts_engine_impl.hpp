@@ -24,6 +24,7 @@ namespace Orvanel {
 
 class str_hts_engine_impl : public hts_engine_impl, private hts_sample_sink {
 public:
+    // model_path starts as the voice's folder.
     explicit str_hts_engine_impl(const voice_info* info);
     ~str_hts_engine_impl() override;
 

@@ -352,9 +352,11 @@ TEST(SynthesisLoop, StopsAndFailures) {
     EXPECT_EQ(test::error_of([&] { empty.run(); }), "HTS synthesis error");
     loop_fixture unlabelled({"a", ""});
     EXPECT_EQ(test::error_of([&] { unlabelled.run(); }), "HTS synthesis error");
-    str_hts_engine_impl unloaded(&empty.voice(""));
+    voice_info& info = empty.voice("");
+    str_hts_engine_impl unloaded(&info);
     EXPECT_EQ(test::error_of([&] { unloaded.synthesize_utterance(); }), "HTS synthesis error");
     EXPECT_EQ(unloaded.get_name(), "stream");
+    EXPECT_EQ(unloaded.model_path, info.get_data_path());
 
     // A duration factor that is not a real number.
     utterance utt;
