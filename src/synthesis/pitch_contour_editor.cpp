@@ -133,7 +133,9 @@ void pitch_contour_editor::finish_utterance() {
 void pitch_contour_editor::resolve_targets() {
     const synthesis_label& current = *current_label_;
     if (pending_targets.empty() || pending_targets.front().last_label != &current) return;
-    const synthesis_label* first = pending_targets.front().first_label;
+    // A target without a first label spans the current label alone.
+    const synthesis_label* first =
+        pending_targets.front().first_label != nullptr ? pending_targets.front().first_label : &current;
     const std::uint64_t sf = first->start_frame;
     const std::uint64_t sc = end_frame(current) >= sf ? end_frame(current) - sf : 0;
     // The labels from the target's first label to the current one: back from

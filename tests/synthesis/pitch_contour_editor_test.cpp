@@ -119,6 +119,15 @@ TEST(PitchContourEditor, AnAbsoluteTargetReplacesTheStylizedContour) {
     ASSERT_EQ(e.output_size(), 10u);
     EXPECT_DOUBLE_EQ(e.output_value(0), 4.951743776268064);
     for (std::size_t i = 1; i < 10; ++i) EXPECT_EQ(e.output_value(i), in[i]) << i;
+
+    // A target without a first label spans its last label alone.
+    e.reset(&labels);
+    t.first_label = nullptr;
+    t.last_label = nth(labels, 1);
+    e.add_target(t);
+    for (double x : in) e.add_frame(x);
+    ASSERT_EQ(e.target_lf0.size(), 6u);
+    EXPECT_DOUBLE_EQ(e.target_lf0[5], 4.951743776268064);
 }
 
 TEST(PitchContourEditor, TargetsOnAVowelRampFromThePreviousTarget) {
