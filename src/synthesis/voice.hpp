@@ -27,6 +27,8 @@ public:
     voice& operator=(const voice&) = delete;
 
     std::shared_ptr<voice_info> get_info() const { return info_.lock(); }
+    // The instances the voice holds, under its lock.
+    std::size_t instance_count();
 
 private:
     std::weak_ptr<voice_info> info_;

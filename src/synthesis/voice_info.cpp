@@ -1,5 +1,8 @@
 #include "synthesis/voice_info.hpp"
 
+#include "synthesis/str_hts_engine_impl.hpp"
+#include "synthesis/voice.hpp"
+
 #include <stdexcept>
 
 #include "core/exception.hpp"
@@ -83,7 +86,9 @@ void voice_info::register_settings(settings_registry& registry) {
 bool voice_info::is_enabled() const { return enabled.get() && language_->is_enabled(); }
 
 std::shared_ptr<voice> voice_info::create_instance() {
-    throw std::logic_error("Synthesis instances not available: " + get_name());
+    // The first instance has read "voice.params"; its model is loaded before
+    // it first synthesises.
+    return std::make_shared<voice>(shared_from_this(), std::make_shared<str_hts_engine_impl>(this));
 }
 
 }  // namespace Orvanel

@@ -50,9 +50,7 @@ public:
     void register_settings(settings_registry& registry) override;
     // The voice's "enabled" and its language's.
     bool is_enabled() const override;
-    // Makes the voice with its first synthesis instance. Synthesis instances
-    // are not part of this build yet: std::logic_error
-    // "Synthesis instances not available: " + name.
+    // A new voice with its first synthesis instance (settings read, model not loaded).
     std::shared_ptr<voice> create_instance() override;
 
     const std::string& get_id() const noexcept { return id_; }

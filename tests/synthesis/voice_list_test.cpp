@@ -245,13 +245,14 @@ TEST(VoiceInfo, RegistersItsSettingsUnderItsIdAndName) {
 TEST(Voice, AndItsDescriptionDoNotKeepEachOtherAlive) {
     voice_list_fixture f({voice_in("Anna", "Russian")});
     std::shared_ptr<voice_info> info = f.list->begin()->second;
-    try {
-        resource_info_get_instance(*info);
-        ADD_FAILURE() << "no error";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "Synthesis instances not available: Anna");
-    }
     const auto owners = info.use_count();
+    // The description's own voice comes with one unloaded synthesis instance.
+    const std::shared_ptr<voice> first = resource_info_get_instance(*info);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->get_info(), info);
+    EXPECT_EQ(first->instance_count(), 1u);
+    EXPECT_EQ(resource_info_get_instance(*info), first);
+    EXPECT_EQ(info.use_count(), owners);
     auto v = std::make_shared<voice>(info, nullptr);
     EXPECT_EQ(info.use_count(), owners);
     EXPECT_EQ(v->get_info(), info);

@@ -1,0 +1,75 @@
+// The streaming synthesis instance: it synthesises an utterance window by
+// window. A window holds a few labels; the model core builds their state
+// sequence and parameters, the frames of the labels the window commits go to
+// the vocoder, and the window moves on. After the first window, each window
+// starts with the last label the previous one committed (its context label,
+// whose generated frames are fixed leading frames of the next generation) and
+// ends with modelled but uncommitted lookahead labels.
+//
+// The caller fills every segment's context label text in the input list.
+//
+// Thread safety: one thread at a time; stop() may come from the output chain.
+#pragma once
+
+#include "synthesis/hts/vocoder_driver.hpp"
+#include "synthesis/hts_engine_impl.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvanel {
+
+class str_hts_engine_impl : public hts_engine_impl, private hts_sample_sink {
+public:
+    // model_path starts as the voice's folder.
+    explicit str_hts_engine_impl(const voice_info* info);
+    ~str_hts_engine_impl() override;
+
+    bool supports_quality(quality_t quality) const override { return quality_mode == 0 || quality_mode == quality; }
+    std::shared_ptr<hts_engine_impl> create() override;
+    void load_voice_files() override;
+    // Synthesises the whole input list into the output's chain. synthesis_error
+    // for an empty list, a label without text, or a failing window; returns
+    // normally when the output's stop flag is seen.
+    void synthesize_utterance() override;
+    void clear_synthesis_state() override;
+    void stop() override;
+
+    const HTS_Engine* get_model() const noexcept { return model_.get(); }
+    pitch_contour_editor& get_pitch_editor() noexcept { return pitch_editor; }
+    bool in_unit_mode() const noexcept { return unit_mode_; }
+
+private:
+    struct context_frame_record {
+        std::vector<std::vector<double>> copies;
+        std::vector<const double*> pointers;
+    };
+
+    void on_output_sample(std::int16_t sample) override;
+    bool output_stopped() const { return output != nullptr && output->stop_requested; }
+    void run_windows();
+    bool fill_label_window();
+    void apply_unit_overrides();
+    void count_window_frames();
+    void set_label_positions();
+    void keep_context_frames();
+
+    std::unique_ptr<HTS_Engine> model_;
+    vocoder_driver driver_;
+    std::size_t base_frame_period_ = 0;
+    std::deque<synthesis_label*> label_queue_;
+    std::vector<const std::string*> window_labels_;
+    std::vector<double> window_dur_mods_;
+    std::uint64_t view_size_ = 3;
+    std::uint64_t fixed_size_ = 1;
+    context_frame_record context_frames_[3];
+    bool first_window_ = true;
+    std::uint64_t prev_frames_ = 0, emit_frames_ = 0, frame_offset_ = 0, keep_frames_ = 0, voiced_upto_ = 0,
+                  voiced_keep_ = 0;
+    bool unit_mode_ = false;
+};
+
+}  // namespace Orvanel
