@@ -3,6 +3,7 @@
 // "graph.txt"); it differs only in the language it loads.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "languages/data_only_language_info.hpp"
@@ -12,6 +13,10 @@ namespace Orvanel {
 class vietnamese_info : public data_only_language_info {
 public:
     vietnamese_info(const std::string& data_path, const std::string& userdict_path);
+
+    // Vietnamese joins syllable tokens, which the plain data-only language
+    // does not: until its own language exists it is not offered as one.
+    std::shared_ptr<language> create_instance() override { return language_info::create_instance(); }
 };
 
 }  // namespace Orvanel
