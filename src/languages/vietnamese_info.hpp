@@ -14,9 +14,8 @@ class vietnamese_info : public data_only_language_info {
 public:
     vietnamese_info(const std::string& data_path, const std::string& userdict_path);
 
-    // Vietnamese joins syllable tokens, which the plain data-only language
-    // does not: until its own language exists it is not offered as one.
-    std::shared_ptr<language> create_instance() override { return language_info::create_instance(); }
+    // A new vietnamese over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 };
 
 }  // namespace Orvanel
