@@ -14,7 +14,7 @@ esperanto::esperanto(const esperanto_info& info, const language_components& comp
 const language_info& esperanto::get_info() const { return *info_; }
 
 std::vector<std::string> esperanto::letters_of(const std::string& text) const {
-    return translate_symbols(untranslit_fst_, translate_letters(get_lower_casing_transducer(), text));
+    return untransliterated_letters(get_lower_casing_transducer(), untranslit_fst_, text);
 }
 
 void esperanto::make_word_items(item& token, const std::string& text) const {

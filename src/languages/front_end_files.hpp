@@ -2,10 +2,13 @@
 // from the language folder and running a transducer over the letters of a word.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/fsm.hpp"
 #include "core/fst.hpp"
 #include "core/item.hpp"
 #include "language/language_info.hpp"
@@ -33,5 +36,21 @@ std::vector<std::string> translate_letters(const fst& transducer, const std::str
 // through the grapheme-to-phoneme transducer; both over the code points of the
 // word's "name" (feature_not_found when it has none).
 std::vector<std::string> transcribe_with_letter_sequence(const item& word, const fst& lseq, const fst& g2p);
+
+// The code points of the token text lower-cased by the downcase transducer
+// and then untransliterated; empty when either rejects.
+std::vector<std::string> untransliterated_letters(const fst& downcase, const fst& untranslit, const std::string& text);
+
+// When the first transducer accepts the symbols: true, and the output is the
+// second transducer's over the first's output (empty when the second rejects).
+bool translate_in_two_steps(const fst& first, const std::vector<std::string>& symbols, const fst& second,
+                            std::vector<std::string>& output);
+
+// The automaton's stress for the word: the code points of the name with the
+// vowel of the last match capitalised, where a match starting at p (in "#" +
+// name + "#", the leading "#" at 0) with value d puts the vowel at p + d.
+// Empty without a match; std::out_of_range when p + d is outside the framed
+// word. The malformed-UTF-8 errors of the name pass through.
+std::optional<std::vector<std::uint32_t>> stress_by_automaton(const fsm& automaton, const std::string& name);
 
 }  // namespace Orvanel
