@@ -42,14 +42,8 @@ test::language_file_set portuguese_files(bool homographs = true) {
     return files;
 }
 
-struct loaded {
-    explicit loaded(const test::language_file_set& files)
-        : folder(test::built_in_language("Brazilian-Portuguese"), files),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<brazilian_portuguese>(info.create_instance())) {}
-    test::front_end_folder folder;
-    brazilian_portuguese_info info;
-    std::shared_ptr<brazilian_portuguese> lang;
+struct loaded : test::loaded_front_end<brazilian_portuguese_info, brazilian_portuguese> {
+    explicit loaded(const test::language_file_set& files) : loaded_front_end(test::built_in_language("Brazilian-Portuguese"), files) {}
 };
 
 // The segment names of every word in "SylStructure", blank-separated per word.

@@ -55,14 +55,8 @@ test::language_file_set english_files(bool with_g2p = true) {
     return files;
 }
 
-struct loaded {
-    explicit loaded(const test::language_file_set& files = english_files())
-        : folder(test::built_in_language("English"), files),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<english>(info.create_instance())) {}
-    test::front_end_folder folder;
-    english_info info;
-    std::shared_ptr<english> lang;
+struct loaded : test::loaded_front_end<english_info, english> {
+    explicit loaded(const test::language_file_set& files = english_files()) : loaded_front_end(test::built_in_language("English"), files) {}
 };
 
 TEST(English, TranscriptionTakesTheFirstSourceThatKnowsTheWord) {
@@ -124,12 +118,7 @@ TEST(English, LoadingNeedsEveryRequiredFile) {
         test::language_file_set files = english_files();
         files.erase(file);
         test::front_end_folder folder(test::built_in_language("English"), files);
-        try {
-            english_info(folder.path(), "/nowhere").create_instance();
-            ADD_FAILURE() << "loaded";
-        } catch (const io::open_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to open " + folder.path() + "/" + file);
-        }
+        test::expect_unable_to_open([&] { english_info(folder.path(), "/nowhere").create_instance(); }, folder.path(), file);
     }
     struct bad {
         const char* file;

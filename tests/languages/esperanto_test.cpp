@@ -27,14 +27,8 @@ test::language_file_set esperanto_files() {
     };
 }
 
-struct loaded {
-    loaded()
-        : folder(test::built_in_language("Esperanto"), esperanto_files()),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<esperanto>(info.create_instance())) {}
-    test::front_end_folder folder;
-    esperanto_info info;
-    std::shared_ptr<esperanto> lang;
+struct loaded : test::loaded_front_end<esperanto_info, esperanto> {
+    loaded() : loaded_front_end(test::built_in_language("Esperanto"), esperanto_files()) {}
 };
 
 std::vector<std::string> child_names(const item& parent) {

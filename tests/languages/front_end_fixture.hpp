@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/exception.hpp"
 #include "core/item.hpp"
 #include "core/unicode.hpp"
 #include "core/utterance.hpp"
@@ -100,6 +103,29 @@ struct front_end_folder {
     const std::string& path() const { return folder.path(); }
     temp_folder folder;
 };
+
+// A front end loaded from its own folder: the info and the language it creates.
+template <class Info, class Language>
+struct loaded_front_end {
+    loaded_front_end(const language_folder& description, const language_file_set& files)
+        : folder(description, files),
+          info(folder.path(), "/nowhere/dicts"),
+          lang(std::dynamic_pointer_cast<Language>(info.create_instance())) {}
+    front_end_folder folder;
+    Info info;
+    std::shared_ptr<Language> lang;
+};
+
+// Runs the load and expects io::open_error for the file of the folder.
+template <class Load>
+void expect_unable_to_open(Load load, const std::string& folder, const std::string& file) {
+    try {
+        load();
+        ADD_FAILURE() << "loaded without " << file;
+    } catch (const io::open_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open " + folder + "/" + file);
+    }
+}
 
 // A word of "Transcription" under a token of "TokStructure" with the given "pos".
 inline item& add_token_word(utterance& utt, const std::string& name, const std::string& pos = "word") {

@@ -17,14 +17,8 @@ namespace {
 using test::front_end_folder;
 using test::words_of;
 
-struct loaded {
-    explicit loaded(const test::language_file_set& files)
-        : folder(test::built_in_language("Georgian"), files),
-          info(folder.path(), "/nowhere/dicts"),
-          lang(std::dynamic_pointer_cast<georgian>(info.create_instance())) {}
-    front_end_folder folder;
-    georgian_info info;
-    std::shared_ptr<georgian> lang;
+struct loaded : test::loaded_front_end<georgian_info, georgian> {
+    explicit loaded(const test::language_file_set& files) : loaded_front_end(test::built_in_language("Georgian"), files) {}
 };
 
 test::language_file_set georgian_files() {

@@ -74,14 +74,8 @@ test::language_file_set russian_files() {
     };
 }
 
-struct loaded {
-    explicit loaded(const test::language_file_set& files = russian_files())
-        : folder(test::built_in_language("Russian"), files),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<russian>(info.create_instance())) {}
-    test::front_end_folder folder;
-    russian_info info;
-    std::shared_ptr<russian> lang;
+struct loaded : test::loaded_front_end<russian_info, russian> {
+    explicit loaded(const test::language_file_set& files = russian_files()) : loaded_front_end(test::built_in_language("Russian"), files) {}
 };
 
 test::language_file_set without(test::language_file_set files, const char* name) {
@@ -163,12 +157,7 @@ TEST(Russian, LoadingNeedsEveryRequiredFile) {
                              "stress.fst", "stress.fsm"}) {
         SCOPED_TRACE(file);
         test::front_end_folder folder(test::built_in_language("Russian"), without(russian_files(), file));
-        try {
-            russian_info(folder.path(), "/nowhere").create_instance();
-            ADD_FAILURE() << "loaded";
-        } catch (const io::open_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to open " + folder.path() + "/" + file);
-        }
+        test::expect_unable_to_open([&] { russian_info(folder.path(), "/nowhere").create_instance(); }, folder.path(), file);
     }
     // The rules alone, or the dictionary without them, load.
     EXPECT_NE(loaded(without(russian_files(), "rulex_rules.fst")).lang, nullptr);

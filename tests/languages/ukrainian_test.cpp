@@ -37,14 +37,8 @@ test::language_file_set ukrainian_files() {
     };
 }
 
-struct loaded {
-    explicit loaded(const test::language_file_set& files = ukrainian_files())
-        : folder(test::built_in_language("Ukrainian"), files),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<ukrainian>(info.create_instance())) {}
-    test::front_end_folder folder;
-    ukrainian_info info;
-    std::shared_ptr<ukrainian> lang;
+struct loaded : test::loaded_front_end<ukrainian_info, ukrainian> {
+    explicit loaded(const test::language_file_set& files = ukrainian_files()) : loaded_front_end(test::built_in_language("Ukrainian"), files) {}
 };
 
 // The words of one phrase; returns the word of the given index.
@@ -127,12 +121,7 @@ TEST(Ukrainian, EveryFileButTheStressMarksIsRequired) {
         test::language_file_set files = ukrainian_files();
         files.erase(file);
         test::front_end_folder folder(test::built_in_language("Ukrainian"), files);
-        try {
-            ukrainian_info(folder.path(), "/nowhere").create_instance();
-            ADD_FAILURE() << "loaded";
-        } catch (const io::open_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to open " + folder.path() + "/" + file);
-        }
+        test::expect_unable_to_open([&] { ukrainian_info(folder.path(), "/nowhere").create_instance(); }, folder.path(), file);
     }
     test::language_file_set files = ukrainian_files();
     files["stress.fsm"] = "broken";

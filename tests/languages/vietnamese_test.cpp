@@ -22,14 +22,8 @@ test::language_file_set vietnamese_files() {
     };
 }
 
-struct loaded {
-    loaded()
-        : folder(test::data_only_language("Vietnamese"), vietnamese_files()),
-          info(folder.path(), "/nowhere"),
-          lang(std::dynamic_pointer_cast<vietnamese>(info.create_instance())) {}
-    test::front_end_folder folder;
-    vietnamese_info info;
-    std::shared_ptr<vietnamese> lang;
+struct loaded : test::loaded_front_end<vietnamese_info, vietnamese> {
+    loaded() : loaded_front_end(test::data_only_language("Vietnamese"), vietnamese_files()) {}
 };
 
 // Token groups, e.g. "ba | ca:num dd" (a token is "name" or "name:pos" or
