@@ -91,6 +91,8 @@ public:
     void remove();
 
     bool has_feature(std::string_view name) const;
+    // Every stored feature of this thing, by name.
+    const std::map<std::string, value, std::less<>>& features() const { return data_->features; }
     // The stored value. An absent name gives a shared empty value when tolerant,
     // else raises feature_not_found.
     const value& get(std::string_view name, bool tolerant = false) const;

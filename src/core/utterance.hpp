@@ -89,10 +89,15 @@ public:
     void set_voice(std::shared_ptr<const utterance_voice> voice) { voice_ = std::move(voice); }
     const std::string& get_type() const { return type_; }
     void set_type(std::string type) { type_ = std::move(type); }
+    // An optional reference that a caller may attach to the utterance; the
+    // analysis only asks whether one is there.
+    const std::shared_ptr<const void>& get_aux_ref() const { return aux_ref_; }
+    void set_aux_ref(std::shared_ptr<const void> ref) { aux_ref_ = std::move(ref); }
 
 private:
     std::shared_ptr<const feature_lookup> language_;
     std::shared_ptr<const utterance_voice> voice_;
+    std::shared_ptr<const void> aux_ref_;
     std::map<std::string, std::unique_ptr<relation>, std::less<>> relations_;
     std::string type_;
 };

@@ -151,6 +151,9 @@ protected:
     void register_feature_function(std::shared_ptr<const feature_function> function);
     // The language-independent functions; run once by the constructor.
     void register_standard_features();
+    // The label builder for a front end's own label features while the
+    // language is being constructed; null without one.
+    language_label_builder* label_builder_to_extend() noexcept { return label_builder_.get(); }
 
 private:
     feature_function_map feature_functions_;

@@ -1,5 +1,7 @@
 #include "languages/brazilian_portuguese_info.hpp"
 
+#include "languages/brazilian_portuguese.hpp"
+
 namespace Orvanel {
 
 brazilian_portuguese_info::brazilian_portuguese_info(const std::string& data_path, const std::string& userdict_path)
@@ -26,5 +28,7 @@ brazilian_portuguese_info::brazilian_portuguese_info(const std::string& data_pat
               0x00C2, 0x00C3, 0x00C9, 0x00CA, 0x00CD, 0x00D3, 0x00D4, 0x00D5, 0x00DA, 0x00DC, 0x00E0, 0x00E1,
               0x00E2, 0x00E3, 0x00E9, 0x00EA, 0x00ED, 0x00F3, 0x00F4, 0x00F5, 0x00FA, 0x00FC};
 }
+
+std::shared_ptr<language> brazilian_portuguese_info::create_instance() { return std::make_shared<brazilian_portuguese>(*this); }
 
 }  // namespace Orvanel

@@ -2,6 +2,7 @@
 // constants. It reads no file and adds no settings of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "language/language_info.hpp"
@@ -11,6 +12,9 @@ namespace Orvanel {
 class brazilian_portuguese_info : public language_info {
 public:
     brazilian_portuguese_info(const std::string& data_path, const std::string& userdict_path);
+
+    // A new brazilian_portuguese over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 
     unsigned get_ms_language_id() const override { return 1046; }
     std::string get_country() const override { return "BRA/BR"; }

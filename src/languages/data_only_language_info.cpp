@@ -8,6 +8,7 @@
 #include "core/path.hpp"
 #include "core/resource_dir_info.hpp"
 #include "core/settings_registry.hpp"
+#include "languages/data_only_language.hpp"
 
 namespace Orvanel {
 
@@ -40,6 +41,10 @@ data_only_language_info::data_only_language_info(const std::string& data_path, c
     // A folder of that name would read as an empty alphabet.
     if (!is_regular_file(graph)) throw io::open_error(graph);
     read_graph_text(io::read_file(graph), letters, vowels);
+}
+
+std::shared_ptr<language> data_only_language_info::create_instance() {
+    return std::make_shared<data_only_language>(*this);
 }
 
 unsigned data_only_language_info::get_ms_language_id() const { return locale.ms_id.get(); }

@@ -36,6 +36,9 @@ public:
     // errors when a letter or class in it is not valid UTF-8.
     data_only_language_info(const std::string& data_path, const std::string& userdict_path);
 
+    // A new data_only_language over the folder's transducers.
+    std::shared_ptr<language> create_instance() override;
+
     unsigned get_ms_language_id() const override;
     // country3 "/" country2, or whichever of them is set, or empty.
     std::string get_country() const override;

@@ -1,5 +1,7 @@
 #include "languages/english_info.hpp"
 
+#include "languages/english.hpp"
+
 namespace Orvanel {
 
 english_info::english_info(const std::string& data_path, const std::string& userdict_path)
@@ -10,5 +12,7 @@ english_info::english_info(const std::string& data_path, const std::string& user
     add_letter_range(0x0041, 26);
     vowels = {'a', 'A', 'e', 'E', 'i', 'I', 'o', 'O', 'u', 'U'};
 }
+
+std::shared_ptr<language> english_info::create_instance() { return std::make_shared<english>(*this); }
 
 }  // namespace Orvanel

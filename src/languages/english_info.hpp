@@ -2,6 +2,7 @@
 // constants. It reads no file and adds no settings of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "language/language_info.hpp"
@@ -11,6 +12,9 @@ namespace Orvanel {
 class english_info : public language_info {
 public:
     english_info(const std::string& data_path, const std::string& userdict_path);
+
+    // A new english over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 
     unsigned get_ms_language_id() const override { return 1033; }
     std::string get_country() const override { return "USA/US"; }

@@ -1,5 +1,7 @@
 #include "languages/esperanto_info.hpp"
 
+#include "languages/esperanto.hpp"
+
 namespace Orvanel {
 
 esperanto_info::esperanto_info(const std::string& data_path, const std::string& userdict_path)
@@ -23,5 +25,7 @@ void esperanto_info::register_language_settings(settings_registry& registry, con
     language_info::register_language_settings(registry, prefix);
     registry.register_setting(present_as_english, prefix);
 }
+
+std::shared_ptr<language> esperanto_info::create_instance() { return std::make_shared<esperanto>(*this); }
 
 }  // namespace Orvanel

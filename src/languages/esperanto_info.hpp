@@ -4,6 +4,7 @@
 // the language and takes part in the configuration.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/bool_property.hpp"
@@ -14,6 +15,9 @@ namespace Orvanel {
 class esperanto_info : public language_info {
 public:
     esperanto_info(const std::string& data_path, const std::string& userdict_path);
+
+    // A new esperanto over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 
     // 1033 while "present_as_english" is on, else 0; read at every call.
     unsigned get_ms_language_id() const override;

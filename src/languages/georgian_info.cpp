@@ -1,5 +1,7 @@
 #include "languages/georgian_info.hpp"
 
+#include "languages/georgian.hpp"
+
 namespace Orvanel {
 
 georgian_info::georgian_info(const std::string& data_path, const std::string& userdict_path)
@@ -9,5 +11,7 @@ georgian_info::georgian_info(const std::string& data_path, const std::string& us
     add_letter_range(0x10D0, 33);
     vowels = {0x10D0, 0x10D4, 0x10D8, 0x10DD, 0x10E3};
 }
+
+std::shared_ptr<language> georgian_info::create_instance() { return std::make_shared<georgian>(*this); }
 
 }  // namespace Orvanel

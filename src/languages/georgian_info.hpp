@@ -2,6 +2,7 @@
 // constants. It reads no file and adds no settings of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "language/language_info.hpp"
@@ -11,6 +12,9 @@ namespace Orvanel {
 class georgian_info : public language_info {
 public:
     georgian_info(const std::string& data_path, const std::string& userdict_path);
+
+    // A new georgian over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 
     unsigned get_ms_language_id() const override { return 1079; }
     std::string get_country() const override { return "GEO/GE"; }

@@ -1,5 +1,7 @@
 #include "languages/kyrgyz_info.hpp"
 
+#include "languages/kyrgyz.hpp"
+
 namespace Orvanel {
 
 kyrgyz_info::kyrgyz_info(const std::string& data_path, const std::string& userdict_path)
@@ -15,5 +17,7 @@ kyrgyz_info::kyrgyz_info(const std::string& data_path, const std::string& userdi
     vowels = {0x0401, 0x0410, 0x0415, 0x0418, 0x041E, 0x0423, 0x042B, 0x042D, 0x042E, 0x042F, 0x0430, 0x0435,
               0x0438, 0x043E, 0x0443, 0x044B, 0x044D, 0x044E, 0x044F, 0x0451, 0x04AE, 0x04AF, 0x04E8, 0x04E9};
 }
+
+std::shared_ptr<language> kyrgyz_info::create_instance() { return std::make_shared<kyrgyz>(*this); }
 
 }  // namespace Orvanel

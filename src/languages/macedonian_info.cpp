@@ -1,5 +1,7 @@
 #include "languages/macedonian_info.hpp"
 
+#include "languages/macedonian.hpp"
+
 namespace Orvanel {
 
 macedonian_info::macedonian_info(const std::string& data_path, const std::string& userdict_path)
@@ -25,5 +27,7 @@ macedonian_info::macedonian_info(const std::string& data_path, const std::string
     vowels = {0x0404, 0x0406, 0x0407, 0x0410, 0x0415, 0x0418, 0x041E, 0x0423, 0x042E, 0x042F,
               0x0430, 0x0435, 0x0438, 0x043E, 0x0443, 0x044E, 0x044F, 0x0454, 0x0456, 0x0457};
 }
+
+std::shared_ptr<language> macedonian_info::create_instance() { return std::make_shared<macedonian>(*this); }
 
 }  // namespace Orvanel

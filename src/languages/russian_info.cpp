@@ -1,5 +1,7 @@
 #include "languages/russian_info.hpp"
 
+#include "languages/russian.hpp"
+
 namespace Orvanel {
 
 russian_info::russian_info(const std::string& data_path, const std::string& userdict_path)
@@ -13,5 +15,7 @@ russian_info::russian_info(const std::string& data_path, const std::string& user
     vowels = {0x0401, 0x0410, 0x0415, 0x0418, 0x041E, 0x0423, 0x042B, 0x042D, 0x042E, 0x042F,
               0x0430, 0x0435, 0x0438, 0x043E, 0x0443, 0x044B, 0x044D, 0x044E, 0x044F, 0x0451};
 }
+
+std::shared_ptr<language> russian_info::create_instance() { return std::make_shared<russian>(*this); }
 
 }  // namespace Orvanel

@@ -1,5 +1,7 @@
 #include "languages/ukrainian_info.hpp"
 
+#include "languages/ukrainian.hpp"
+
 namespace Orvanel {
 
 ukrainian_info::ukrainian_info(const std::string& data_path, const std::string& userdict_path)
@@ -21,5 +23,7 @@ ukrainian_info::ukrainian_info(const std::string& data_path, const std::string& 
     // The apostrophe belongs to native words (п'ять).
     extra_letters.insert(0x0027);
 }
+
+std::shared_ptr<language> ukrainian_info::create_instance() { return std::make_shared<ukrainian>(*this); }
 
 }  // namespace Orvanel

@@ -1,8 +1,12 @@
 #include "languages/vietnamese_info.hpp"
 
+#include "languages/vietnamese.hpp"
+
 namespace Orvanel {
 
 vietnamese_info::vietnamese_info(const std::string& data_path, const std::string& userdict_path)
     : data_only_language_info(data_path, userdict_path) {}
+
+std::shared_ptr<language> vietnamese_info::create_instance() { return std::make_shared<vietnamese>(*this); }
 
 }  // namespace Orvanel

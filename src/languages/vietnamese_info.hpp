@@ -3,6 +3,7 @@
 // "graph.txt"); it differs only in the language it loads.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "languages/data_only_language_info.hpp"
@@ -12,6 +13,9 @@ namespace Orvanel {
 class vietnamese_info : public data_only_language_info {
 public:
     vietnamese_info(const std::string& data_path, const std::string& userdict_path);
+
+    // A new vietnamese over the folder's files.
+    std::shared_ptr<language> create_instance() override;
 };
 
 }  // namespace Orvanel

@@ -1,0 +1,107 @@
+#include "languages/georgian.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/exception.hpp"
+#include "core/utterance.hpp"
+#include "front_end_fixture.hpp"
+#include "support/utterance_builder.hpp"
+
+namespace Orvanel {
+namespace {
+
+using test::front_end_folder;
+using test::words_of;
+
+struct loaded : test::loaded_front_end<georgian_info, georgian> {
+    explicit loaded(const test::language_file_set& files) : loaded_front_end(test::built_in_language("Georgian"), files) {}
+};
+
+test::language_file_set georgian_files() {
+    return {{"g2p.fst", test::word_fst({{"აბ", "a b"}})}};
+}
+
+TEST(Georgian, TranscribesLettersThroughG2p) {
+    loaded l(georgian_files());
+    utterance utt;
+    item& word = test::add_token_word(utt, "აბ");
+    EXPECT_EQ(l.lang->transcribe_word(word), words_of("a b"));
+    word.set("lseq", true);
+    EXPECT_EQ(l.lang->transcribe_word(word), words_of("a b"));
+    word.set("name", "ბა");
+    EXPECT_TRUE(l.lang->transcribe_word(word).empty());
+    utterance other;
+    item& nameless = other.add_relation("Transcription").append();
+    EXPECT_THROW(l.lang->transcribe_word(nameless), feature_not_found);
+}
+
+TEST(Georgian, MissingOrMalformedG2pFailsTheLanguage) {
+    front_end_folder missing(test::built_in_language("Georgian"), {});
+    EXPECT_THROW(georgian_info(missing.path(), "/nowhere").create_instance(), io::open_error);
+    front_end_folder bad(test::built_in_language("Georgian"), {{"g2p.fst", "garbage"}});
+    EXPECT_THROW(georgian_info(bad.path(), "/nowhere").create_instance(), file_format_error);
+}
+
+// Segment features: type, place, voicing, glottalisation.
+struct segment {
+    const char *ctype, *cplace, *cvox, *cglot;
+};
+
+TEST(Georgian, HarmonicClusterFeatures) {
+    loaded l(georgian_files());
+    const feature_function* initial = l.lang->find_feature_function("initial_in_harmonic_cluster");
+    const feature_function* final = l.lang->find_feature_function("final_in_harmonic_cluster");
+    ASSERT_NE(initial, nullptr);
+    ASSERT_NE(final, nullptr);
+    struct row {
+        std::vector<segment> segments;
+        std::vector<std::string> initial, final;
+    };
+    const std::vector<row> rows = {
+        {{{"s", "a", "+", "-"}, {"f", "v", "+", "-"}}, {"1", "x"}, {"x", "1"}},
+        {{{"s", "a", "+", "-"}, {"f", "v", "+", "+"}}, {"0", "x"}, {"x", "0"}},
+        {{{"s", "a", "+", "-"}, {"f", "v", "-", "-"}}, {"0", "x"}, {"x", "0"}},
+        // Any type may end a cluster at place "u"; "b" and "p" begin one.
+        {{{"a", "b", "-", "-"}, {"n", "u", "-", "-"}}, {"1", "x"}, {"x", "1"}},
+        {{{"f", "p", "-", "-"}, {"s", "u", "-", "-"}}, {"1", "x"}, {"x", "1"}},
+        // A nasal of place "a" does not begin one.
+        {{{"n", "a", "-", "-"}, {"s", "v", "-", "-"}}, {"x", "x"}, {"x", "0"}},
+        {{{"n", "d", "-", "-"}}, {"x"}, {"x"}},
+        // Last beginner and first ender have no partner.
+        {{{"f", "v", "-", "-"}, {"s", "a", "-", "-"}}, {"x", "0"}, {"0", "x"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.segments.front().ctype + std::string(r.segments.front().cplace));
+        utterance utt;
+        item& word = utt.add_relation("Transcription").append();
+        for (const auto& s : r.segments) {
+            item& seg = word.append_child();
+            seg.set("ph_ctype", s.ctype);
+            seg.set("ph_cplace", s.cplace);
+            seg.set("ph_cvox", s.cvox);
+            seg.set("ph_cglot", s.cglot);
+        }
+        std::vector<std::string> got_initial, got_final;
+        for (const item* seg = word.first_child(); seg; seg = seg->next()) {
+            got_initial.push_back(initial->eval(*seg).as<std::string>());
+            got_final.push_back(final->eval(*seg).as<std::string>());
+        }
+        EXPECT_EQ(got_initial, r.initial);
+        EXPECT_EQ(got_final, r.final);
+    }
+    // A possible cluster member outside "Transcription".
+    utterance utt;
+    item& seg = utt.add_relation("Segment").append();
+    seg.set("ph_ctype", "s");
+    seg.set("ph_cplace", "a");
+    EXPECT_THROW(initial->eval(seg), item_not_found);
+    seg.set("ph_cplace", "d");
+    EXPECT_EQ(initial->eval(seg).as<std::string>(), "x");
+}
+
+}  // namespace
+}  // namespace Orvanel
