@@ -56,6 +56,7 @@ class recording_label_builder : public language_label_builder {
 public:
     explicit recording_label_builder(std::vector<std::string>& log) : log_(log) {}
     void define_phonetic_flag_features(const std::string& flag) override { log_.push_back(flag); }
+    std::string make_segment_label(const item&) const override { return {}; }
 
 private:
     std::vector<std::string>& log_;
