@@ -86,10 +86,10 @@ public:
     virtual value eval(const std::string& name) const = 0;
 };
 
-// The features of one item (not owned): a name is a feature specification, and
+// The features of one item (not owned): a name is a feature path, and
 // anything that cannot be found (a path leading nowhere, a name that is neither a
 // feature nor a feature function, a function failing with a lookup_error) is an
-// empty value. Malformed specifications raise std::invalid_argument.
+// empty value. Malformed feature paths raise std::invalid_argument.
 class item_features final : public features {
 public:
     explicit item_features(const item& target) : item_(target) {}

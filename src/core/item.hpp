@@ -101,10 +101,10 @@ public:
     // Stores the value under the name, replacing an older one.
     void set(std::string_view name, value v);
 
-    // The feature at the end of a specification such as
+    // The feature at the end of a feature path such as
     // "R:SylStructure.parent.stress": the target's own non-empty feature, else
     // the utterance language's feature function of that name evaluated on the
-    // target. Raises std::invalid_argument for a malformed specification,
+    // target. Raises std::invalid_argument for a malformed path,
     // item_not_found when the path leads nowhere, feature_function_not_found when
     // no function has the name; errors of the function pass through.
     value eval(std::string_view spec) const;
@@ -139,7 +139,7 @@ private:
     item* last_child_ = nullptr;
 };
 
-// Splits a feature specification at its last full stop into (path, name); no
+// Splits a feature path at its last full stop into (path, name); no
 // full stop gives an empty path. A full stop at either end raises
 // std::invalid_argument "Invalid feature specification".
 std::pair<std::string_view, std::string_view> split_feature_spec(std::string_view spec);
@@ -152,7 +152,7 @@ const item* follow_path(const item& start, std::string_view path);
 item* follow_path(item& start, std::string_view path);
 
 // From first along next links up to, not including, last (or the end of the
-// chain): how many items evaluate the specification, without default, to
+// chain): how many items evaluate the feature path, without default, to
 // exactly the text; and the first such item, or last when none does. A result
 // that is not text raises std::bad_cast.
 std::size_t count_items_with_feature(const item* first, const item* last, std::string_view spec, std::string_view text);
