@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/brazilian_portuguese_info.hpp"
 
 #include "languages/brazilian_portuguese.hpp"
@@ -29,6 +30,6 @@ brazilian_portuguese_info::brazilian_portuguese_info(const std::string& data_pat
               0x00E2, 0x00E3, 0x00E9, 0x00EA, 0x00ED, 0x00F3, 0x00F4, 0x00F5, 0x00FA, 0x00FC};
 }
 
-std::shared_ptr<language> brazilian_portuguese_info::create_instance() { return std::make_shared<brazilian_portuguese>(*this); }
+std::shared_ptr<language> brazilian_portuguese_info::create_instance() { return std::make_shared<brazilian_portuguese>(*this, front_end_components()); }
 
 }  // namespace Orvanel

@@ -9,8 +9,8 @@
 
 namespace Orvanel {
 
-data_only_language::data_only_language(const data_only_language_info& info)
-    : language(info),
+data_only_language::data_only_language(const data_only_language_info& info, const language_components& components)
+    : language(info, components),
       info_(&info),
       g2p_fst_(load_language_fst(info, "g2p.fst")),
       lseq_fst_(load_language_fst(info, "lseq.fst")),

@@ -19,7 +19,7 @@ namespace Orvanel {
 
 class data_only_language : public language {
 public:
-    explicit data_only_language(const data_only_language_info& info);
+    explicit data_only_language(const data_only_language_info& info, const language_components& components = {});
 
     const language_info& get_info() const override;
     // lseq.fst for words marked "lseq"; otherwise, over the letters of "name"

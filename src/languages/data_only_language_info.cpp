@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/data_only_language_info.hpp"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ data_only_language_info::data_only_language_info(const std::string& data_path, c
 }
 
 std::shared_ptr<language> data_only_language_info::create_instance() {
-    return std::make_shared<data_only_language>(*this);
+    return std::make_shared<data_only_language>(*this, front_end_components());
 }
 
 unsigned data_only_language_info::get_ms_language_id() const { return locale.ms_id.get(); }

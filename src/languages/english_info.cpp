@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/english_info.hpp"
 
 #include "languages/english.hpp"
@@ -13,6 +14,6 @@ english_info::english_info(const std::string& data_path, const std::string& user
     vowels = {'a', 'A', 'e', 'E', 'i', 'I', 'o', 'O', 'u', 'U'};
 }
 
-std::shared_ptr<language> english_info::create_instance() { return std::make_shared<english>(*this); }
+std::shared_ptr<language> english_info::create_instance() { return std::make_shared<english>(*this, front_end_components()); }
 
 }  // namespace Orvanel

@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/esperanto_info.hpp"
 
 #include "languages/esperanto.hpp"
@@ -26,6 +27,6 @@ void esperanto_info::register_language_settings(settings_registry& registry, con
     registry.register_setting(present_as_english, prefix);
 }
 
-std::shared_ptr<language> esperanto_info::create_instance() { return std::make_shared<esperanto>(*this); }
+std::shared_ptr<language> esperanto_info::create_instance() { return std::make_shared<esperanto>(*this, front_end_components()); }
 
 }  // namespace Orvanel

@@ -18,8 +18,8 @@ bool is_one_of(const std::string& text, std::initializer_list<const char*> choic
 
 }  // namespace
 
-georgian::georgian(const georgian_info& info)
-    : language(info), info_(&info), g2p_fst_(load_language_fst(info, "g2p.fst")) {
+georgian::georgian(const georgian_info& info, const language_components& components)
+    : language(info, components), info_(&info), g2p_fst_(load_language_fst(info, "g2p.fst")) {
     register_feature_function(std::make_shared<hts_initial_in_harmonic_cluster>());
     register_feature_function(std::make_shared<hts_final_in_harmonic_cluster>());
 }

@@ -18,7 +18,7 @@ class georgian : public language {
 public:
     // Registers the two cluster features as feature functions of the language,
     // where the label builder finds them by name.
-    explicit georgian(const georgian_info& info);
+    explicit georgian(const georgian_info& info, const language_components& components = {});
 
     const language_info& get_info() const override;
     // g2p.fst over the code points of "name"; empty when it rejects them.

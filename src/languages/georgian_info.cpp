@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/georgian_info.hpp"
 
 #include "languages/georgian.hpp"
@@ -12,6 +13,6 @@ georgian_info::georgian_info(const std::string& data_path, const std::string& us
     vowels = {0x10D0, 0x10D4, 0x10D8, 0x10DD, 0x10E3};
 }
 
-std::shared_ptr<language> georgian_info::create_instance() { return std::make_shared<georgian>(*this); }
+std::shared_ptr<language> georgian_info::create_instance() { return std::make_shared<georgian>(*this, front_end_components()); }
 
 }  // namespace Orvanel

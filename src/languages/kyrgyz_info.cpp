@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/kyrgyz_info.hpp"
 
 #include "languages/kyrgyz.hpp"
@@ -18,6 +19,6 @@ kyrgyz_info::kyrgyz_info(const std::string& data_path, const std::string& userdi
               0x0438, 0x043E, 0x0443, 0x044B, 0x044D, 0x044E, 0x044F, 0x0451, 0x04AE, 0x04AF, 0x04E8, 0x04E9};
 }
 
-std::shared_ptr<language> kyrgyz_info::create_instance() { return std::make_shared<kyrgyz>(*this); }
+std::shared_ptr<language> kyrgyz_info::create_instance() { return std::make_shared<kyrgyz>(*this, front_end_components()); }
 
 }  // namespace Orvanel

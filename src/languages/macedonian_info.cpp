@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/macedonian_info.hpp"
 
 #include "languages/macedonian.hpp"
@@ -28,6 +29,6 @@ macedonian_info::macedonian_info(const std::string& data_path, const std::string
               0x0430, 0x0435, 0x0438, 0x043E, 0x0443, 0x044E, 0x044F, 0x0454, 0x0456, 0x0457};
 }
 
-std::shared_ptr<language> macedonian_info::create_instance() { return std::make_shared<macedonian>(*this); }
+std::shared_ptr<language> macedonian_info::create_instance() { return std::make_shared<macedonian>(*this, front_end_components()); }
 
 }  // namespace Orvanel

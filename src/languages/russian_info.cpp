@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/russian_info.hpp"
 
 #include "languages/russian.hpp"
@@ -16,6 +17,6 @@ russian_info::russian_info(const std::string& data_path, const std::string& user
               0x0430, 0x0435, 0x0438, 0x043E, 0x0443, 0x044B, 0x044D, 0x044E, 0x044F, 0x0451};
 }
 
-std::shared_ptr<language> russian_info::create_instance() { return std::make_shared<russian>(*this); }
+std::shared_ptr<language> russian_info::create_instance() { return std::make_shared<russian>(*this, front_end_components()); }
 
 }  // namespace Orvanel

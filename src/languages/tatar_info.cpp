@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/tatar_info.hpp"
 
 #include "languages/tatar.hpp"
@@ -21,6 +22,6 @@ tatar_info::tatar_info(const std::string& data_path, const std::string& userdict
               0x043E, 0x0443, 0x044B, 0x044D, 0x044E, 0x044F, 0x0451, 0x04AE, 0x04AF, 0x04D8, 0x04D9, 0x04E8, 0x04E9};
 }
 
-std::shared_ptr<language> tatar_info::create_instance() { return std::make_shared<tatar>(*this); }
+std::shared_ptr<language> tatar_info::create_instance() { return std::make_shared<tatar>(*this, front_end_components()); }
 
 }  // namespace Orvanel

@@ -1,3 +1,4 @@
+#include "languages/front_end_components.hpp"
 #include "languages/ukrainian_info.hpp"
 
 #include "languages/ukrainian.hpp"
@@ -24,6 +25,6 @@ ukrainian_info::ukrainian_info(const std::string& data_path, const std::string& 
     extra_letters.insert(0x0027);
 }
 
-std::shared_ptr<language> ukrainian_info::create_instance() { return std::make_shared<ukrainian>(*this); }
+std::shared_ptr<language> ukrainian_info::create_instance() { return std::make_shared<ukrainian>(*this, front_end_components()); }
 
 }  // namespace Orvanel

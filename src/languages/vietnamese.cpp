@@ -4,8 +4,8 @@
 
 namespace Orvanel {
 
-vietnamese::vietnamese(const vietnamese_info& info)
-    : data_only_language(info), info_(&info), tokdict_fst_(load_language_fst(info, "tokdict.fst")) {}
+vietnamese::vietnamese(const vietnamese_info& info, const language_components& components)
+    : data_only_language(info, components), info_(&info), tokdict_fst_(load_language_fst(info, "tokdict.fst")) {}
 
 const language_info& vietnamese::get_info() const { return *info_; }
 

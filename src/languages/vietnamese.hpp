@@ -14,7 +14,7 @@ namespace Orvanel {
 
 class vietnamese : public data_only_language {
 public:
-    explicit vietnamese(const vietnamese_info& info);
+    explicit vietnamese(const vietnamese_info& info, const language_components& components = {});
 
     const language_info& get_info() const override;
     // Joins the token with the following joinable tokens (which are removed,

@@ -244,7 +244,9 @@ TEST(HtsLabelBuilder, LabelsEverySegmentOfALanguagesUtterance) {
 
 TEST(HtsLabelBuilder, ALanguageWithoutItsFormatFileIsNotBuilt) {
     test::temp_folder folder;
-    test::test_language_info info("Test", test::write_language_files(folder.path(), test::label_language_files()));
+    auto files = test::label_language_files();
+    files.erase("labelling.xml");
+    test::test_language_info info("Test", test::write_language_files(folder.path(), files));
     language_components components;
     components.load_label_builder = [](const std::string& path) { return load_hts_label_builder(path); };
     EXPECT_THROW(test::test_language(info, components), io::open_error);

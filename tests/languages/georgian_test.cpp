@@ -1,5 +1,6 @@
 #include "languages/georgian.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,28 @@ TEST(Georgian, HarmonicClusterFeatures) {
     EXPECT_THROW(initial->eval(seg), item_not_found);
     seg.set("ph_cplace", "d");
     EXPECT_EQ(initial->eval(seg).as<std::string>(), "x");
+}
+
+}  // namespace
+}  // namespace Orvanel
+
+namespace Orvanel {
+namespace {
+
+// A language made from its installed folder carries its label format and its
+// user dictionary.
+TEST(FrontEnds, LanguagesFromTheirFoldersCarryTheirLabelBuilderAndUserDictionary) {
+    auto files = georgian_files();
+    files["labelling.xml"] = "<labelling><format><p name=\"name\"/></format></labelling>";
+    loaded l(files);
+    ASSERT_TRUE(l.lang);
+    EXPECT_NE(l.lang->get_label_builder(), nullptr);
+    EXPECT_NE(l.lang->get_user_dictionary(), nullptr);
+
+    auto without = georgian_files();
+    test::front_end_folder folder(test::built_in_language("Georgian"), without);
+    std::filesystem::remove(folder.path() + "/labelling.xml");
+    EXPECT_THROW(georgian_info(folder.path(), "/nowhere/dicts").create_instance(), io::open_error);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ language_file_set base_language_files() {
                                          {{"name", "b"}, {"vc", "-"}},
                                          {{"name", "c"}, {"vc", "-"}},
                                          {{"name", "pau"}, {"vc", "-"}}});
+    files["labelling.xml"] = "<labelling><format/></labelling>";
     return files;
 }
 
