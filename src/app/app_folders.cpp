@@ -3,6 +3,7 @@
 #include "app/app_log.hpp"
 #include "app/app_state.hpp"
 #include "core/path.hpp"
+#include "core/settings_registry.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -19,7 +20,7 @@ void create_folder(const std::string& folder) { std::filesystem::create_director
 std::string config_json_path(const platform::folders& folders) {
     std::optional<std::string> user = folders.user_data();
     if (!user) return {};
-    return path_join(path_join(path_join(path_join(*user, "OrvanelSoft"), "Orvanel-Kestra"), "app"), "config.json");
+    return config_json_path_in(*user);
 }
 
 void lay_out_folders(const platform::folders& folders) {

@@ -114,6 +114,10 @@ boost::json::value* set_json_path(boost::json::object& root, const std::string& 
     return slot;
 }
 
+std::string config_json_path_in(const std::string& user_folder) {
+    return path_join(path_join(path_join(path_join(user_folder, "OrvanelSoft"), "Orvanel-Kestra"), "app"), "config.json");
+}
+
 std::string config_json_path() {
     try {
         std::string user;
@@ -124,7 +128,7 @@ std::string config_json_path() {
             user = path_join(home, ".config");
         else
             return std::string();
-        return path_join(path_join(path_join(path_join(user, "OrvanelSoft"), "Orvanel-Kestra"), "app"), "config.json");
+        return config_json_path_in(user);
     } catch (const std::exception&) {
         return std::string();
     }

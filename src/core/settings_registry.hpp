@@ -73,5 +73,7 @@ boost::json::value* set_json_path(boost::json::object& root, const std::string& 
 // USER being $XDG_CONFIG_HOME, else $HOME/.config. An empty text when neither
 // variable gives a folder. Never throws.
 std::string config_json_path();
+// The per-user config.json under a user configuration folder.
+std::string config_json_path_in(const std::string& user_folder);
 
 }  // namespace Orvanel

@@ -246,7 +246,7 @@ TEST(ItemPath, EveryComponent) {
     relation& tree = add_tree(utt, "Tree", "a(a1 a2 a3) b(b1) c");
     relation& flat = utt.add_relation("Flat");
     flat.append(*find_named(tree, "a2"));
-    const std::string spec = "Invalid item path specification";
+    const std::string invalid = "Invalid item path specification";
     const std::string comp = "Invalid item path component: ";
     const path_row rows[] = {
         {"a", "n", "b"},
@@ -281,9 +281,9 @@ TEST(ItemPath, EveryComponent) {
         {"a", "n.", "b"},
         {"c", "n.nonsense", "-"},
         {"b", "n.nonsense", comp + "n.nonsense"},
-        {"a", "", spec},
-        {"a", ".n", spec},
-        {"a", "n..p", spec},
+        {"a", "", invalid},
+        {"a", ".n", invalid},
+        {"a", "n..p", invalid},
         {"c", "n..p", "-"},
         {"a", "R:", comp + "R:"},
         {"a", "p.R:", "-"},
