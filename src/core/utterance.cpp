@@ -2,6 +2,9 @@
 
 #include "core/exception.hpp"
 
+#include <cmath>
+#include <stdexcept>
+
 namespace Orvanel {
 
 relation::~relation() { clear(); }
@@ -40,6 +43,11 @@ utterance::utterance(std::shared_ptr<const feature_lookup> language, std::string
     : language_(std::move(language)), type_(std::move(type)) {}
 
 utterance::~utterance() = default;
+
+void utterance::set_rate_factor(double factor) {
+    if (!std::isfinite(factor)) throw std::invalid_argument("Invalid speaking rate factor");
+    rate_factor_ = factor;
+}
 
 relation& utterance::add_relation(std::string_view name) {
     auto it = relations_.find(name);

@@ -17,7 +17,7 @@
 namespace Orvanel {
 
 // What the utterance model asks of the voice that is to speak an utterance.
-// The voice library implements it.
+// The voice (Orvanel::voice) implements it.
 class utterance_voice {
 public:
     virtual ~utterance_voice() = default;
@@ -87,6 +87,12 @@ public:
     const std::shared_ptr<const feature_lookup>& get_language() const { return language_; }
     const std::shared_ptr<const utterance_voice>& get_voice() const { return voice_; }
     void set_voice(std::shared_ptr<const utterance_voice> voice) { voice_ = std::move(voice); }
+    // The speaking-rate factor: above 0 it asks synthesis for that rate (0.5
+    // speaks half as fast), 0 (the start) or below asks for none.
+    // std::invalid_argument "Invalid speaking rate factor" for NaN or infinity,
+    // leaving the factor unchanged.
+    double get_rate_factor() const { return rate_factor_; }
+    void set_rate_factor(double factor);
     const std::string& get_type() const { return type_; }
     void set_type(std::string type) { type_ = std::move(type); }
     // An optional reference that a caller may attach to the utterance; the
@@ -100,6 +106,7 @@ private:
     std::shared_ptr<const void> aux_ref_;
     std::map<std::string, std::unique_ptr<relation>, std::less<>> relations_;
     std::string type_;
+    double rate_factor_ = 0.0;
 };
 
 }  // namespace Orvanel

@@ -64,10 +64,12 @@ public:
     value(std::string_view text) : value(std::string(text)) {}
     value(unsigned int n) : c_(std::make_unique<concrete_container<unsigned int>>(n)) {}
     value(bool b) : c_(std::make_unique<concrete_container<bool>>(b)) {}
+    // A real number, such as a segment's duration factor "dur_mod"; it prints
+    // as the stream prints a double.
+    value(double d) : c_(std::make_unique<concrete_container<double>>(d)) {}
     value(const stress_pattern& p) : c_(std::make_unique<concrete_container<stress_pattern>>(p)) {}
-    // Any other type (a signed or narrower number, a character) would silently
-    // become something else; it must be converted by the caller. Real numbers
-    // are only ever tested for (is<double>, as<double>): nothing makes one.
+    // Any other type (a signed or narrower number, a float, a character) would
+    // silently become something else; it must be converted by the caller.
     template <class T>
     value(T) = delete;
 

@@ -1,5 +1,6 @@
 #include "core/utterance.hpp"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -211,6 +212,28 @@ TEST(Utterance, RelationsByExactName) {
     EXPECT_THROW(utt.get_relation("Words"), lookup_error);
     EXPECT_EQ(utt.find_relation("Segment"), nullptr);
     EXPECT_TRUE(utt.has_relation("Word"));
+}
+
+TEST(Utterance, SpeakingRateFactor) {
+    utterance utt;
+    EXPECT_EQ(utt.get_rate_factor(), 0.0);  // none asked for
+    for (double factor : {0.5, 2.0, 0.0, -1.0}) {
+        utt.set_rate_factor(factor);
+        EXPECT_EQ(utt.get_rate_factor(), factor);
+    }
+    utt.set_rate_factor(1.25);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(error_of([&] { utt.set_rate_factor(bad); }), "Invalid speaking rate factor");
+        EXPECT_EQ(utt.get_rate_factor(), 1.25);
+    }
+}
+
+TEST(Item, RealFeatures) {
+    utterance utt;
+    item& segment = utt.add_relation("Segment").append();
+    segment.set("dur_mod", 2.0);
+    EXPECT_EQ(segment.get("dur_mod").as<double>(), 2.0);
+    EXPECT_EQ(segment.eval("dur_mod").as<double>(), 2.0);
 }
 
 TEST(Item, OwnFeatures) {

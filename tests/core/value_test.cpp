@@ -41,6 +41,26 @@ TEST(Value, TypesAreTestedAndReadExactly) {
     EXPECT_THROW(empty.as<double>(), std::bad_cast);
 }
 
+TEST(Value, RealNumbersAreMadeCopiedAndReadAsDoubles) {
+    const value factor(2.5);
+    EXPECT_TRUE(factor.is<double>());
+    EXPECT_FALSE(factor.is<unsigned>());
+    EXPECT_FALSE(factor.is<std::string>());
+    EXPECT_EQ(factor.as<double>(), 2.5);
+    EXPECT_THROW(factor.as<unsigned>(), std::bad_cast);
+    EXPECT_THROW(factor.as<std::string>(), std::bad_cast);
+    EXPECT_THROW(value(2u).as<double>(), std::bad_cast);
+    EXPECT_THROW(value("2.5").as<double>(), std::bad_cast);
+
+    value copy(factor);
+    value other("x");
+    other = factor;
+    copy = value(0.5);
+    EXPECT_EQ(factor.as<double>(), 2.5);
+    EXPECT_EQ(other.as<double>(), 2.5);
+    EXPECT_EQ(copy.as<double>(), 0.5);
+}
+
 TEST(Value, CopiesAreDeepAndAssignmentReleasesTheOldData) {
     value a("first");
     value b(a);
@@ -75,6 +95,17 @@ TEST(Value, Printing) {
     EXPECT_EQ(printed(value(false)), "0");
     EXPECT_EQ(printed(value()), "");
     EXPECT_EQ(printed(value(stress_pattern{1, 0x5, 0x80000000})), "1:5:80000000");
+    // Real numbers print as the stream prints a double.
+    for (double d : {2.0, 0.5, 1.0 / 3, 1e-7, 123456789.0, -4.25}) {
+        std::ostringstream stream;
+        stream << d;
+        EXPECT_EQ(printed(value(d)), stream.str()) << d;
+    }
+    EXPECT_EQ(printed(value(2.0)), "2");
+    EXPECT_EQ(printed(value(1.0 / 3)), "0.333333");
+    std::ostringstream fixed;
+    fixed << std::fixed << value(1.5);
+    EXPECT_EQ(fixed.str(), "1.500000");
     std::ostringstream words;
     words << std::boolalpha << value(true);
     EXPECT_EQ(words.str(), "true");
