@@ -18,7 +18,7 @@ std::uint64_t end_frame(const synthesis_label& l) { return std::uint64_t(l.start
 // The segment is a vowel: its "ph_vc" is the text "+" (another kind of value
 // raises std::bad_cast).
 bool is_vowel(const synthesis_label& l) {
-    return l.segment != nullptr && l.segment->eval("ph_vc").as<std::string>() == "+";
+    return l.item != nullptr && l.item->eval("ph_vc").as<std::string>() == "+";
 }
 
 }  // namespace
@@ -302,8 +302,8 @@ void pitch_contour_editor::finish_run() {
         const voiced_run& r = voiced_runs.back();
         const std::uint64_t f = last_target.frame;
         if (r.start <= f && f + 1 < r.start + r.length && last_target.last_label != nullptr &&
-            last_target.last_label->segment != nullptr) {
-            const item& syllable = last_target.last_label->segment->get_in_relation("SylStructure").get_parent();
+            last_target.last_label->item != nullptr) {
+            const item& syllable = last_target.last_label->item->get_in_relation("SylStructure").get_parent();
             if (syllable.next() == nullptr && syllable.get_parent().get_in_relation("Phrase").next() == nullptr)
                 target_lf0.resize(r.start + r.length, target_lf0.back());
         }

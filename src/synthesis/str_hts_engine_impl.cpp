@@ -1,12 +1,35 @@
 #include "synthesis/str_hts_engine_impl.hpp"
 
 #include "core/item.hpp"
+#include "core/utterance.hpp"
 #include "synthesis/voice_info.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace Orvanel {
+namespace {
+
+// The label's text, made by its language when it has none yet; a label that
+// comes out empty cannot be synthesised.
+const std::string& label_text(synthesis_label& l) {
+    const std::string& text = l.get_label();
+    if (text.empty()) throw hts_engine_impl::synthesis_error();
+    return text;
+}
+
+// The frame period for a rate factor r > 0: the voice's period over r, rounded
+// half away from zero, at least 1, and held to 32 bits like the sample
+// positions it feeds.
+std::size_t rate_frame_period(std::size_t base, double r) {
+    const double period = std::round(double(base) / r);
+    if (period < 1) return 1;
+    if (period >= 4294967295.0) return 4294967295u;
+    return static_cast<std::size_t>(period);
+}
+
+}  // namespace
 
 // The model files lie in the voice's own folder, beside "voice.params".
 str_hts_engine_impl::str_hts_engine_impl(const voice_info* info) : hts_engine_impl("stream", info) {
@@ -64,10 +87,12 @@ void str_hts_engine_impl::clear_synthesis_state() {
 
 void str_hts_engine_impl::synthesize_utterance() {
     if (!model_ || model_->ms.num_states == 0) throw synthesis_error();
-    if (const stream_settings* s = get_info() != nullptr ? get_info()->get_stream_settings() : nullptr) {
-        fixed_size_ = s->fixed_size.get();
-        view_size_ = s->view_size.get();
-    }
+    // A voice that was not enabled when its engine was built has no stream
+    // settings, and does not speak.
+    const stream_settings* s = get_info() != nullptr ? get_info()->get_stream_settings() : nullptr;
+    if (s == nullptr) throw synthesis_error();
+    fixed_size_ = s->fixed_size.get();
+    view_size_ = s->view_size.get();
     HTS_ModelSet& ms = model_->ms;
     tree_search_cache cache(ms);
     auto attach = [&](tree_search_cache* c) {
@@ -93,21 +118,19 @@ void str_hts_engine_impl::synthesize_utterance() {
 
 void str_hts_engine_impl::run_windows() {
     if (labels == nullptr || labels->empty()) throw synthesis_error();
-    for (const synthesis_label& l : *labels)
-        if (l.label.empty()) throw synthesis_error();
     // Unit mode: every label but the first and the last is a unit.
     if (get_unit_table() != nullptr && labels->size() >= 3) {
         bool all = true;
         for (auto it = std::next(labels->begin()); it != std::prev(labels->end()) && all; ++it)
-            all = get_unit_table()->count(it->label) != 0;
+            all = get_unit_table()->count(label_text(*it)) != 0;
         if (all) unit_mode_ = true;
     }
-    // The utterance gives no rate of its own here: the native limit applies.
-    const double r = native_rate_limit;
-    if (r != 1.0 && r > 0) {
-        const double period = std::round(double(base_frame_period_) / r);
-        model_->fperiod = period < 1 ? 1 : static_cast<std::size_t>(period);
-    }
+    // Rate: the utterance's own factor, held to the native limit.
+    double r = native_rate_limit;
+    const item* first = labels->front().item;
+    const double u = first != nullptr ? first->get_utterance().get_rate_factor() : 0.0;
+    if (u > 0) r = std::min(u, r);
+    if (r != 1.0 && r > 0 && std::isfinite(r)) model_->fperiod = rate_frame_period(base_frame_period_, r);
     for (synthesis_label& l : *labels) label_queue_.push_back(&l);
     driver_.start(model_.get(), &pitch_editor, lf0_offset);
     const std::size_t nstream = 3;
@@ -156,10 +179,9 @@ bool str_hts_engine_impl::fill_label_window() {
                                                                : view_size_ + 1;
     while (window_labels_.size() < wanted) {
         synthesis_label* l = label_queue_.front();
-        window_labels_.push_back(&l->label);
+        window_labels_.push_back(&label_text(*l));
         double factor = 1.0;
-        if (l->segment != nullptr && l->segment->has_feature("dur_mod"))
-            factor = l->segment->get("dur_mod").as<double>();
+        if (l->item != nullptr && l->item->has_feature("dur_mod")) factor = l->item->get("dur_mod").as<double>();
         window_dur_mods_.push_back(factor);
         label_queue_.pop_front();
         if (label_queue_.empty()) return true;

@@ -6,7 +6,9 @@
 // whose generated frames are fixed leading frames of the next generation) and
 // ends with modelled but uncommitted lookahead labels.
 //
-// The caller fills every segment's context label text in the input list.
+// A label of the input list without text is made by the language of its
+// segment's utterance; the utterance's speaking-rate factor, held to
+// native_rate_limit, sets the frame period.
 //
 // Thread safety: one thread at a time; stop() may come from the output chain.
 #pragma once
@@ -32,8 +34,12 @@ public:
     std::shared_ptr<hts_engine_impl> create() override;
     void load_voice_files() override;
     // Synthesises the whole input list into the output's chain. synthesis_error
-    // for an empty list, a label without text, or a failing window; returns
-    // normally when the output's stop flag is seen.
+    // without a loaded model, without the engine's stream settings (a voice not
+    // enabled when its engine was built), for an empty list, a label that comes
+    // out empty, or a failing window; synthesis_label_error and the label
+    // builder's errors for a label that cannot be made; std::bad_cast for a
+    // "dur_mod" that is not a real number. Returns normally when the output's
+    // stop flag is seen.
     void synthesize_utterance() override;
     void clear_synthesis_state() override;
     void stop() override;

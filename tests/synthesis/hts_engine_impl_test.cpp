@@ -45,23 +45,7 @@ public:
     std::size_t base_frame_period = 0;
 };
 
-// Three states; spectrum of 2 values over 3 windows, MSD log-F0, band stream.
-std::string three_stream_voice() {
-    test::voice_data v;
-    v.sampling_frequency = 22050;
-    v.frame_period = 110;
-    v.num_states = 3;
-    v.duration.pdfs = {{leaf_pdf({2, 3, 2}, {1, 1, 1})}};
-    test::voice_stream mcp{"MCP", 2, false, {{1.0}, {-0.5, 0.0, 0.5}, {1.0, -2.0, 1.0}}, {}, std::nullopt,
-                           std::nullopt};
-    mcp.model.pdfs = {{leaf_pdf({0.5f, 0.1f, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})}};
-    test::voice_stream lf0{"LF0", 1, true, {{1.0}, {-0.5, 0.0, 0.5}}, {}, std::nullopt, std::nullopt};
-    lf0.model.pdfs = {{leaf_pdf({5, 0}, {0.01f, 0.01f}, 0.9f)}};
-    test::voice_stream bap{"BAP", 2, false, {{1.0}}, {}, std::nullopt, std::nullopt};
-    bap.model.pdfs = {{leaf_pdf({-10, -20}, {1, 1})}};
-    v.streams = {mcp, lf0, bap};
-    return test::write_voice_data(v);
-}
+using test::three_stream_voice;
 
 // "units.data" of one unit per entry of durations: three states of (duration,
 // six means, duration variance, six variances).
@@ -91,9 +75,11 @@ struct instance_fixture : test::synthesis_fixture {
                                                   test::voice_in("Anna", "Russian", format, 0));
         if (!params.empty()) std::ofstream(folder + "/voice.params") << params;
         infos.push_back(std::make_unique<voice_info>(format, folder, *languages));
+        infos.back()->set_stream_settings(&streams);
         return *infos.back();
     }
 
+    stream_settings streams;
     std::optional<language_list> languages;
     std::vector<std::unique_ptr<voice_info>> infos;
 };
@@ -303,7 +289,7 @@ TEST(SynthesisLoop, DurationFactorsRateAndUnits) {
     item& plain = utt.add_relation("Segment").append();
     plain.set("name", value("b"));
     loop_fixture f({"a", "b", "c"});
-    std::next(f.labels.begin())->segment = &plain;
+    std::next(f.labels.begin())->item = &plain;
     f.run();
     EXPECT_EQ(f.frame_counts(), (std::vector<std::uint32_t>{4, 7, 7}));
 
@@ -350,8 +336,15 @@ TEST(SynthesisLoop, StopsAndFailures) {
 
     loop_fixture empty({});
     EXPECT_EQ(test::error_of([&] { empty.run(); }), "HTS synthesis error");
+    // A label without text and without a segment to make it from.
     loop_fixture unlabelled({"a", ""});
-    EXPECT_EQ(test::error_of([&] { unlabelled.run(); }), "HTS synthesis error");
+    EXPECT_EQ(test::error_of([&] { unlabelled.run(); }), "Synthesis label has no segment");
+    // A voice that was not enabled when its engine was built does not speak.
+    loop_fixture disabled({"a"});
+    disabled.instance->load_voice_files();
+    disabled.infos.back()->set_stream_settings(nullptr);
+    disabled.instance->labels = &disabled.labels;
+    EXPECT_EQ(test::error_of([&] { disabled.instance->synthesize_utterance(); }), "HTS synthesis error");
     voice_info& info = empty.voice("");
     str_hts_engine_impl unloaded(&info);
     EXPECT_EQ(test::error_of([&] { unloaded.synthesize_utterance(); }), "HTS synthesis error");
@@ -363,7 +356,7 @@ TEST(SynthesisLoop, StopsAndFailures) {
     item& odd = utt.add_relation("Segment").append();
     odd.set("dur_mod", value(std::string("2")));
     loop_fixture bad({"a"});
-    bad.labels.front().segment = &odd;
+    bad.labels.front().item = &odd;
     EXPECT_EQ(test::error_of([&] { bad.run(); }), "std::bad_cast");
 }
 

@@ -138,8 +138,8 @@ TEST(PitchContourEditor, TargetsOnAVowelRampFromThePreviousTarget) {
     item& vowel = seg.append();
     vowel.set("ph_vc", value(std::string("+")));
     synthesis_input labels = labels_of({40, 10});
-    labels.front().segment = &consonant;
-    labels.back().segment = &vowel;
+    labels.front().item = &consonant;
+    labels.back().item = &vowel;
 
     pitch_contour_editor e;
     e.levels = levels_for(100);

@@ -13,10 +13,30 @@
 #include "support/recording_logger.hpp"
 #include "support/resource_folders.hpp"
 #include "support/temp_folder.hpp"
+#include "support/voice_data_writer.hpp"
 #include "synthesis/engine.hpp"
 #include "synthesis/engine_holder.hpp"
 
 namespace Orvanel::test {
+
+// "voice.data" of three states at 22050 Hz, frame period 110: a spectrum of 2
+// values over 3 windows, MSD log-F0 and a band stream of 2 values, one leaf
+// each; the duration model is given (by default one leaf of 2, 3, 2 frames).
+inline std::string three_stream_voice(const voice_model& duration = {"", {{leaf_pdf({2, 3, 2}, {1, 1, 1})}}}) {
+    voice_data v;
+    v.sampling_frequency = 22050;
+    v.frame_period = 110;
+    v.num_states = 3;
+    v.duration = duration;
+    voice_stream mcp{"MCP", 2, false, {{1.0}, {-0.5, 0.0, 0.5}, {1.0, -2.0, 1.0}}, {}, std::nullopt, std::nullopt};
+    mcp.model.pdfs = {{leaf_pdf({0.5f, 0.1f, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})}};
+    voice_stream lf0{"LF0", 1, true, {{1.0}, {-0.5, 0.0, 0.5}}, {}, std::nullopt, std::nullopt};
+    lf0.model.pdfs = {{leaf_pdf({5, 0}, {0.01f, 0.01f}, 0.9f)}};
+    voice_stream bap{"BAP", 2, false, {{1.0}}, {}, std::nullopt, std::nullopt};
+    bap.model.pdfs = {{leaf_pdf({-10, -20}, {1, 1})}};
+    v.streams = {mcp, lf0, bap};
+    return write_voice_data(v);
+}
 
 // A voice folder of format 3, revision 0.
 inline voice_folder voice_in(const std::string& name, const std::string& language,
