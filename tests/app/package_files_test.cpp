@@ -66,6 +66,7 @@ TEST(UpToDate, ComparesInstalledVersion) {
         {R"({"id":"anna","version":{"major":1.5,"minor":0}})", "not exact"},
         {R"({"id":"anna","version":{"major":"1","minor":0}})", "not a number"},
         {R"({"id":"../x"})", "Invalid package id: \"../x\""},
+        {R"({"id":"..."})", "Invalid package id: \"...\""},
     };
     for (const auto& [json, message] : bad)
         EXPECT_EQ(error_of([&] { is_up_to_date(data.path(), entry(json), "voice", to_log); }), message) << json;
@@ -183,7 +184,7 @@ TEST_F(move_fixture, FailedMovePutsThePreviousPackageBack) {
               "Moving the package failed");
     EXPECT_FALSE(fs::exists(data + "/voices/boris"));
 
-    for (const char* bad : {R"({"id":""})", R"({"id":".."})", R"({"id":"a/b"})", R"({})"})
+    for (const char* bad : {R"({"id":""})", R"({"id":".."})", R"({"id":"..."})", R"({"id":"a/b"})", R"({})"})
         EXPECT_ANY_THROW(move_package_into_place(data, tmp, entry(bad), "voice", tmp + "/package")) << bad;
     EXPECT_EQ(read_text(data + "/voices/anna/voice.info"), "installed");
 }
@@ -207,7 +208,7 @@ TEST_F(move_fixture, RemovalAndLanguageNeeds) {
     EXPECT_EQ(log.size(), 2u);  // the broken voice, read by the last two checks
 
     EXPECT_THROW(remove_package(data, tmp, "missing", "voice"), fs::filesystem_error);
-    for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_THROW(remove_package(data, tmp, bad, "voice"), std::invalid_argument);
+    for (const char* bad : {"", ".", "..", "...", "a/b"}) EXPECT_THROW(remove_package(data, tmp, bad, "voice"), std::invalid_argument);
     EXPECT_TRUE(fs::exists(data + "/languages/russian/language.info"));
     EXPECT_TRUE(fs::exists(data + "/voices/broken/voice.info"));
 }

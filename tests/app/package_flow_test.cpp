@@ -315,6 +315,51 @@ TEST_F(package_flow, the_page_never_sees_the_password_and_installs_what_it_was_g
     for (const auto& script : view_->scripts()) EXPECT_EQ(script.find(password), std::string::npos);
 }
 
+// Package ids and add-on versions made of dots only are refused before any
+// folder is touched or any archive fetched.
+TEST_F(package_flow, names_made_of_dots_only_are_refused) {
+    const auto with_id = [](json::object entry, const char* id) {
+        entry["id"] = id;
+        return entry;
+    };
+    const auto archive_requests = [this] {
+        std::size_t n = 0;
+        for (const auto& r : server_.requests())
+            n += r.find(".zip") != std::string::npos || r.find(".nvda-addon") != std::string::npos;
+        return n;
+    };
+    bar("install", {{"language", with_id(entry_of("ru"), "...")}, {"voice", entry_of("ru", "Anna")}});
+    wait_for_messages(2);
+    EXPECT_EQ(message_kinds().back(), "install_error");
+    EXPECT_NE(log_text().find("Error executing install task: Invalid package id: \"...\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), 0u);
+    EXPECT_FALSE(fs::exists(languages_folder + "/..."));
+
+    bar("install", {{"language", entry_of("ru")}, {"voice", with_id(entry_of("ru", "Anna"), "....")}});
+    wait_for_messages(4);
+    EXPECT_EQ(message_kinds().back(), "install_error");
+    EXPECT_NE(log_text().find("Error executing install task: Invalid package id: \"....\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), 1u);  // the language's
+    EXPECT_FALSE(fs::exists(voices_folder + "/...."));
+
+    bar("uninstall", {{"voice", "..."}});
+    wait_for_messages(6);
+    EXPECT_EQ(message_kinds().back(), "uninstall_error");
+    EXPECT_NE(log_text().find("Error executing uninstall task: Invalid package id: \"...\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(languages_folder + "/russian/language.info"));
+
+    auto directory = directory_;
+    directory["nvda"].as_object()["version"] = "...";
+    server_.put("app_server.json", json::serialize(directory));
+    const std::size_t before = archive_requests();
+    bar("ready", {});
+    wait_for_messages(7);
+    EXPECT_EQ(message_kinds().back(), "ask_server");
+    EXPECT_NE(log_text().find("Error: Invalid add-on version: \"...\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), before);
+    EXPECT_FALSE(fs::exists(addon_folder + "/download/....nvda-addon"));
+}
+
 TEST_F(package_flow, two_installs_at_once_both_end_intact) {
     bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Anna")}});
     bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Boris")}});
