@@ -98,12 +98,16 @@ TEST(Utf8Decoding, ErrorKinds) {
         {"\xF4\x90\x80\x80", 2}, // above U+10FFFF
     };
     for (const auto& r : rows) {
-        std::vector<std::string> out;
-        auto run = [&] { split_into_code_points(r.text, out); };
-        switch (r.kind) {
-            case 0: EXPECT_THROW(run(), utf8::not_enough_room); break;
-            case 1: EXPECT_THROW(run(), utf8::invalid_utf8); break;
-            default: EXPECT_THROW(run(), utf8::invalid_code_point); break;
+        // Alone and after code points that decode: the list is left as it was.
+        for (const std::string& text : {r.text, "a\u0436" + r.text}) {
+            std::vector<std::string> out{"x"};
+            auto run = [&] { split_into_code_points(text, out); };
+            switch (r.kind) {
+                case 0: EXPECT_THROW(run(), utf8::not_enough_room) << text; break;
+                case 1: EXPECT_THROW(run(), utf8::invalid_utf8) << text; break;
+                default: EXPECT_THROW(run(), utf8::invalid_code_point) << text; break;
+            }
+            EXPECT_EQ(out, std::vector<std::string>{"x"}) << text;
         }
     }
 }
