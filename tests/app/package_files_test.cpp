@@ -1,10 +1,12 @@
 #include "app/package_files.hpp"
 
 #include <filesystem>
+#include <set>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "app/zip_archive.hpp"
 #include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 #include "support/zip_writer.hpp"
@@ -151,6 +153,34 @@ TEST_F(extract_fixture, BrokenArchives) {
     bytes[at] = 'P';
     t.write("download.zip", bytes);
     EXPECT_EQ(error_of([&] { extract_package(archive, tmp, to_log); }), "Failed tp extract data.bin");
+}
+
+// One buffer serves every entry of an archive, however many entries it has;
+// each entry still arrives whole, in chunks of at most the asked size.
+TEST_F(extract_fixture, AnArchiveStreamsEveryEntryThroughOneBuffer) {
+    const std::vector<zip_entry> entries = {
+        {"a.txt", "first entry", zip_entry::kind::file, zip_entry::method::store},
+        {"b/", "", zip_entry::kind::folder},
+        {"b/c.bin", std::string(50, 'c'), zip_entry::kind::file, zip_entry::method::deflate},
+        {"d.txt", "", zip_entry::kind::file, zip_entry::method::store},
+        {"e.txt", "last", zip_entry::kind::file, zip_entry::method::bzip2},
+    };
+    write_zip(archive, entries);
+    const zip_archive zip(archive);
+    std::set<const char*> buffers;
+    std::vector<std::string> contents;
+    for (const auto& e : zip.entries()) {
+        std::string content;
+        EXPECT_TRUE(zip.read_entry(e, 8, [&](const char* data, std::size_t n) {
+            EXPECT_LE(n, 8u);
+            buffers.insert(data);
+            content.append(data, n);
+            return true;
+        })) << e.name;
+        contents.push_back(content);
+    }
+    EXPECT_EQ(contents, (std::vector<std::string>{"first entry", "", std::string(50, 'c'), "", "last"}));
+    EXPECT_EQ(buffers.size(), 1u);
 }
 
 struct move_fixture : ::testing::Test {
