@@ -5,8 +5,9 @@ The table describes the characters of Unicode 6.0: Debian's unicode-data package
 ships a newer database, so characters assigned after 6.0 (by DerivedAge.txt) are
 left out, and so are case mappings that point at them. Ranges given by a First and
 a Last line keep exactly those two records, with the Last moved back to the last
-code point of the range that 6.0 already had. The few values that changed for
-characters 6.0 already had, and that the engine reads, are put back by hand below.
+code point of the range that 6.0 already had. Values that changed later for
+characters 6.0 already had are put back by hand below (OVERRIDES): the one the
+engine reads (U+180E), and the Georgian and Cherokee letters that gained case.
 
 Usage: gen_unicode_table.py [UCD folder] > src/core/unicode_table.cpp
 """
@@ -33,6 +34,17 @@ BITS = {
 OVERRIDES = {
     0x180E: {"category": "Zs", "set_bits": 0x01},
 }
+# Two scripts that were caseless in 6.0 and gained case in later versions: the
+# Georgian letters U+10D0..U+10FA became lower case (Ll, Lowercase) in 11.0,
+# when their capitals were added at U+1C90, and the Cherokee letters
+# U+13A0..U+13F4 became upper case (Lu, Uppercase) in 8.0, when their small
+# letters were added at U+AB70 and U+13F8. In 6.0 both were other letters (Lo)
+# with the Alphabetic bit alone. Their new case partners are later characters,
+# so their case mappings already fall back to themselves below.
+for cp in range(0x10D0, 0x10FA + 1):
+    OVERRIDES[cp] = {"category": "Lo", "clear_bits": 0x08}
+for cp in range(0x13A0, 0x13F4 + 1):
+    OVERRIDES[cp] = {"category": "Lo", "clear_bits": 0x10}
 
 
 def ranges(path):
@@ -99,7 +111,7 @@ def main():
         override = OVERRIDES.get(cp)
         if override:
             category = override.get("category", category)
-            b |= override.get("set_bits", 0)
+            b = (b | override.get("set_bits", 0)) & ~override.get("clear_bits", 0)
         records.append((cp, category, upper, lower, b))
 
     records.sort()

@@ -10,6 +10,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "app/app_log.hpp"
+#include "app/app_settings.hpp"
 #include "app/app_state.hpp"
 #include "app/directory_fetch.hpp"
 #include "app/installed_packages.hpp"
@@ -46,12 +47,30 @@ void directory_packages(const json::value& directory, json::object& languages, j
         for (const auto& voice_value : json_as_array(json_member(language, "voices"))) {
             json::object voice = with_package_id(json_as_object(voice_value));
             const std::string id(json_as_string(json_member(voice, "id")));
-            voices[id] = std::move(voice);
+            voices[id] = std::move(without_credentials(voice).as_object());
         }
         language.erase("voices");
         const std::string code(json_as_string(json_member(language, "lang3code")));
-        languages[code] = std::move(language);
+        languages[code] = std::move(without_credentials(language).as_object());
     }
+}
+
+// The first "dataUrl" of the directory that carries user information and is
+// the address once that is dropped; null when there is none.
+const json::string* find_directory_address(const json::value& value, std::string_view address) {
+    if (const auto* object = value.if_object()) {
+        for (const auto& member : *object) {
+            if (member.key() == "dataUrl") {
+                const json::string* text = member.value().if_string();
+                if (text && *text != address && address_without_credentials(std::string(*text)) == address) return text;
+            }
+            if (const json::string* found = find_directory_address(member.value(), address)) return found;
+        }
+    } else if (const auto* array = value.if_array()) {
+        for (const auto& element : *array)
+            if (const json::string* found = find_directory_address(element, address)) return found;
+    }
+    return nullptr;
 }
 
 // The engine files a voice's settings under the voice's "id" (or its name made
@@ -97,6 +116,15 @@ void get_config_command(const std::string& call_id, const json::object& args) {
         log_error("setting voice info for config", e.what());
     }
     reply_to_page(call_id, json::serialize(reply));
+}
+
+json::object with_directory_credentials(json::object entry, const json::value& directory) {
+    if (json::value* address = entry.if_contains("dataUrl")) {
+        if (const json::string* text = address->if_string()) {
+            if (const json::string* original = find_directory_address(directory, *text)) *address = *original;
+        }
+    }
+    return entry;
 }
 
 void set_config_command(const json::object& args) {

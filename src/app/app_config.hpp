@@ -12,6 +12,7 @@
 #include <string>
 
 #include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
 
 namespace Orvanel {
 class engine;
@@ -28,8 +29,15 @@ std::shared_ptr<engine> create_engine();
 void load_app_config();
 
 // "get_config": answers the call with the image, the args' "target" and the
-// directory's languages and voices with their package ids.
+// directory's languages and voices with their package ids. The page never sees
+// a password: their addresses are handed over without user information.
 void get_config_command(const std::string& call_id, const boost::json::object& args);
+
+// A package entry from the page with the user information of its "dataUrl" put
+// back when that address is the "dataUrl" of an entry of the directory as
+// "get_config" handed it over (without user information). Any other address
+// stays as the page gave it, so credentials go only where the directory sends them.
+boost::json::object with_directory_credentials(boost::json::object entry, const boost::json::value& directory);
 
 // "set_config": merges the args' "config" into the image (at the top, or under
 // the language or voice that "target" names) and saves the whole image. The

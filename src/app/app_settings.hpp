@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <boost/json/value.hpp>
 
@@ -30,9 +31,21 @@ std::string data_server_address();
 // The address with the password of its user information replaced by "***".
 std::string redacted_address(const std::string& address);
 
+// The address without its user information (user name, password and "@").
+std::string address_without_credentials(const std::string& address);
+
 // The compact JSON text of value with every address in it (a text holding
 // "://") redacted: package entries come from the directory, whose archive
 // addresses may carry the data server's password, and are logged.
 std::string redacted_json(const boost::json::value& value);
+
+// A copy of value with every address in it (a text holding "://") without its
+// user information: what the page may see of the directory's entries.
+boost::json::value without_credentials(const boost::json::value& value);
+
+// Any text (a page request, which need not be JSON) with the password of every
+// address in it ("scheme://user:password@host", also with the "/" escaped as
+// JSON allows) replaced by "***".
+std::string redacted_text(std::string_view text);
 
 }  // namespace Orvanel::app

@@ -43,8 +43,13 @@ void install_task::run() {
     try {
         send_status_message("installing", "");
         const auto& arguments = json_as_object(args);
-        install_package(json_as_object(json_member(arguments, "language")), "language", *this);
-        install_package(json_as_object(json_member(arguments, "voice")), "voice", *this);
+        // The page knows the directory's archive addresses without their
+        // credentials; the directory gives them back.
+        const boost::json::value directory = copy_current_directory();
+        install_package(with_directory_credentials(json_as_object(json_member(arguments, "language")), directory),
+                        "language", *this);
+        install_package(with_directory_credentials(json_as_object(json_member(arguments, "voice")), directory),
+                        "voice", *this);
         load_app_config();
         send_ask_server(context);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "app/app_config.hpp"
 #include "app/app_log.hpp"
+#include "app/app_settings.hpp"
 #include "app/async_task.hpp"
 #include "app/package_tasks.hpp"
 #include "app/package_download.hpp"
@@ -70,7 +71,7 @@ json::value parse_page_request(std::string_view request) {
 }
 
 void page_command_dispatcher(const std::string& call_id, const std::string& request) {
-    log_line("Called bar with: " + request);
+    log_line("Called bar with: " + redacted_text(request));
     const json::value parsed = parse_page_request(request);
     const json::object& call = json_as_object(json_element(json_as_array(parsed), 0));
     const std::string command(json_as_string(json_member(call, "command")));

@@ -48,12 +48,12 @@ bool zip_archive::read_entry(const entry& e, std::size_t chunk_size,
                              const std::function<bool(const char*, std::size_t)>& sink) const {
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive_, e.index, 0), zip_fclose);
     if (!file) return false;
-    std::vector<char> buffer(chunk_size);
+    if (buffer_.size() < chunk_size) buffer_.resize(chunk_size);
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = zip_fread(file.get(), buffer_.data(), chunk_size);
         if (n < 0) return false;
         if (n == 0) break;
-        if (!sink(buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!sink(buffer_.data(), static_cast<std::size_t>(n))) return false;
     }
     return zip_fclose(file.release()) == 0;
 }

@@ -30,14 +30,18 @@ public:
 
     std::vector<entry> entries() const;
 
-    // Streams an entry's data to sink in chunks of at most chunk_size bytes.
-    // False when the archive library reports a failure (a bad CRC, a method it
-    // cannot decompress, an encrypted entry) or the sink answers false.
+    // Streams an entry's data to sink in chunks of at most chunk_size bytes,
+    // through one buffer that the archive keeps for all its entries (the data
+    // pointer is valid only during the sink's call). False when the archive
+    // library reports a failure (a bad CRC, a method it cannot decompress, an
+    // encrypted entry) or the sink answers false.
     bool read_entry(const entry& e, std::size_t chunk_size,
                     const std::function<bool(const char* data, std::size_t size)>& sink) const;
 
 private:
     ::zip* archive_ = nullptr;
+    // Grows to the largest chunk size asked for and is reused from then on.
+    mutable std::vector<char> buffer_;
 };
 
 }  // namespace Orvanel::app

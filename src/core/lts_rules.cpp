@@ -4,6 +4,7 @@
 #include "core/path.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace Orvanel {
@@ -99,7 +100,7 @@ void lts_rules::apply(std::span<const std::uint32_t> word, std::vector<std::stri
     // W - 1 zeros, "#", the word, "#", W - 1 zeros: letter j stands at W + j and
     // every offset within the window stays inside.
     const std::size_t w = window;
-    if (w == 0) return;
+    if (w == 0) throw std::length_error("Letter-to-sound rules need a context width of at least 1");
     std::vector<std::uint32_t> context(word.size() + 2 * w, 0);
     context[w - 1] = U'#';
     std::copy(word.begin(), word.end(), context.begin() + static_cast<std::ptrdiff_t>(w));

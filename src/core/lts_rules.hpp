@@ -38,7 +38,9 @@ struct lts_rules {
 
     // Appends the phoneme names of a word's code points, letter by letter; a
     // letter without rules adds nothing. Letters compare as they are. The rules
-    // must be as read_lts_rules leaves them (it checks every index and offset).
+    // must be as read_lts_rules leaves them (it checks every index and offset);
+    // a window of 0, which only rules built in code can have, raises
+    // std::length_error before anything is appended.
     void apply(std::span<const std::uint32_t> word, std::vector<std::string>& output) const;
 };
 

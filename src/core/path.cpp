@@ -56,7 +56,7 @@ std::string path_join(const std::string& a, const std::string& b) {
 }
 
 bool is_plain_path_component(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find_first_not_of('.') == std::string::npos) return false;  // empty, or dots only
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
     return true;

@@ -17,8 +17,10 @@ constexpr char path_separator = '/';
 std::string path_join(const std::string& a, const std::string& b);
 
 // True when a name from outside (a package id, a voice name, a dictionary name)
-// can stand as one plain path component: not empty, not "." or "..", and free of
-// "/", "\\", ":" and control characters (NUL included).
+// can stand as one plain path component: not empty, not made of dots only ("."
+// and ".." name folders themselves, and some file systems drop trailing dots,
+// which leaves nothing of a longer run), and free of "/", "\\", ":" and
+// control characters (NUL included).
 bool is_plain_path_component(const std::string& name);
 
 bool is_regular_file(const std::string& path);

@@ -1,6 +1,7 @@
 #include "core/unicode.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <locale>
 #include <sstream>
 
@@ -150,12 +151,15 @@ bool is_single_code_point(const std::string& text) {
 }
 
 void split_into_code_points(const std::string& text, std::vector<std::string>& out) {
+    // Decoded aside first, so that malformed text leaves the list as it was.
+    std::vector<std::string> points;
     for (auto it = text.begin(); it != text.end();) {
         std::uint32_t cp = utf8::next(it, text.end());
         std::string one;
         utf8::append(cp, std::back_inserter(one));
-        out.push_back(std::move(one));
+        points.push_back(std::move(one));
     }
+    out.insert(out.end(), std::make_move_iterator(points.begin()), std::make_move_iterator(points.end()));
 }
 
 std::string uint_to_string(std::uint32_t n) {

@@ -133,6 +133,8 @@ private:
 bool starts_with(const std::string& text, const std::string& prefix);
 bool ends_with(const std::string& text, const std::string& suffix);
 bool is_single_code_point(const std::string& text);
+// Appends one text per code point; on malformed UTF-8 raises the decoder's
+// error and leaves out unchanged.
 void split_into_code_points(const std::string& text, std::vector<std::string>& out);
 std::string uint_to_string(std::uint32_t n);
 

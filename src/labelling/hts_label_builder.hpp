@@ -36,11 +36,11 @@ public:
     void load_format_text(std::string_view text);
 
     // Every part of the feature's name gets it, replacing the one it had.
-    void assign_feature(std::shared_ptr<const feature_function> feature);
+    void assign_feature(std::shared_ptr<const feature_function> feature) override;
     // The 102 standard label features.
     void define_standard_features();
     // The five "ext_" features of a front end's extension name.
-    void define_ext_features(const std::string& name);
+    void define_ext_features(const std::string& name) override;
     // The sixteen features of one phonetic flag.
     void define_phonetic_flag_features(const std::string& flag) override;
 

@@ -9,16 +9,26 @@
 #include <memory>
 #include <string>
 
+#include "language/feature_function.hpp"
+
 namespace Orvanel {
 
 class item;
 
 class language_info;
 
-// The label builder as the language sees it.
+// The label builder as the language sees it. A language and its front end
+// add label features only while the language is being constructed.
 class language_label_builder {
 public:
     virtual ~language_label_builder() = default;
+    // Every label part of the feature's name gets the feature, replacing the
+    // one it had; a feature that no part names is not kept.
+    virtual void assign_feature(std::shared_ptr<const feature_function> feature) = 0;
+    // The five "ext_" features of one extension name: "ext_" + name and its
+    // "next_", "prev_", "next_next_" and "prev_prev_" forms, each reading the
+    // segment feature "ph_ext_" + name of that segment.
+    virtual void define_ext_features(const std::string& name) = 0;
     // Defines the label features of one phonetic flag of "ph.flags".
     virtual void define_phonetic_flag_features(const std::string& flag) = 0;
     // The context label of one segment item.

@@ -20,8 +20,10 @@ bool is_one_of(const std::string& text, std::initializer_list<const char*> choic
 
 georgian::georgian(const georgian_info& info, const language_components& components)
     : language(info, components), info_(&info), g2p_fst_(load_language_fst(info, "g2p.fst")) {
-    register_feature_function(std::make_shared<hts_initial_in_harmonic_cluster>());
-    register_feature_function(std::make_shared<hts_final_in_harmonic_cluster>());
+    if (language_label_builder* labels = label_builder_to_extend()) {
+        labels->assign_feature(std::make_shared<hts_initial_in_harmonic_cluster>());
+        labels->assign_feature(std::make_shared<hts_final_in_harmonic_cluster>());
+    }
 }
 
 const language_info& georgian::get_info() const { return *info_; }

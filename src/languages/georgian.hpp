@@ -16,8 +16,8 @@ namespace Orvanel {
 
 class georgian : public language {
 public:
-    // Registers the two cluster features as feature functions of the language,
-    // where the label builder finds them by name.
+    // Hands the two cluster features to the label builder, which attaches them
+    // to the label parts of their names and owns them.
     explicit georgian(const georgian_info& info, const language_components& components = {});
 
     const language_info& get_info() const override;

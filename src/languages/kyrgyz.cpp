@@ -10,8 +10,8 @@ kyrgyz::kyrgyz(const kyrgyz_info& info, const language_components& components)
       g2p_fst_(load_language_fst(info, "g2p.fst")),
       lseq_fst_(load_language_fst(info, "lseq.fst")) {
     if (language_label_builder* labels = label_builder_to_extend()) {
-        labels->define_phonetic_flag_features("r");
-        labels->define_phonetic_flag_features("j");
+        labels->define_ext_features("r");
+        labels->define_ext_features("j");
     }
 }
 

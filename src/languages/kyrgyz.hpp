@@ -1,5 +1,6 @@
 // The Kyrgyz language: "g2p.fst" for words, "lseq.fst" for words spelled
-// letter by letter, and the label features of the phoneme marks "r" and "j".
+// letter by letter, and the "ext_" label features of the phoneme marks "r" and
+// "j" (from the segment features "ph_ext_r" and "ph_ext_j").
 #pragma once
 
 #include <string>

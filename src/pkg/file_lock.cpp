@@ -8,8 +8,10 @@
 namespace Orvanel::pkg {
 
 file_lock::file_lock(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // Another user's lock file can still be locked through a read-only descriptor.
+    // A lock file holds nothing: whatever an earlier program left in it goes.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Another user's lock file can still be locked through a read-only descriptor
+    // (and is left as it is).
     if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) throw file_lock_error("Cannot open the lock file " + path);
 }

@@ -25,8 +25,9 @@ public:
 
 class file_lock {
 public:
-    // Opens the lock file, creating it empty (mode 0644) when missing and
-    // read-only when it is another user's; a symbolic link is refused.
+    // Opens the lock file for writing, created (mode 0644) or truncated to zero
+    // length, or read-only and unchanged when it is another user's; a symbolic
+    // link is refused.
     // file_lock_error "Cannot open the lock file " + path when it cannot be opened.
     explicit file_lock(const std::string& path);
     ~file_lock();

@@ -3,6 +3,7 @@
 #include "support/env_guard.hpp"
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,21 @@ TEST(redacted_address, hides_the_password_and_nothing_else) {
     for (const auto& [address, expected] : cases) EXPECT_EQ(redacted_address(address), expected) << address;
     EXPECT_EQ(redacted_address(builtin_data_server_address).find(builtin_data_server_address + 15),
               std::string::npos);
+}
+
+TEST(address_without_credentials, drops_the_user_information_and_nothing_else) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://orvapp:secret@data.example/anna.zip", "https://data.example/anna.zip"},
+        {"http://orvapp@127.0.0.1:8/a?b=c@d", "http://127.0.0.1:8/a?b=c@d"},
+        {"https://orvapp:s%40c@ret@data.example", "https://data.example"},
+        {"https://data.example/a:b@c", "https://data.example/a:b@c"},
+        {"https://data.example:8443/", "https://data.example:8443/"},
+        {"", ""},
+    };
+    for (const auto& [address, expected] : cases) EXPECT_EQ(address_without_credentials(address), expected) << address;
+    EXPECT_EQ(boost::json::serialize(without_credentials(boost::json::parse(
+                  R"({"dataUrl":"http://u:p@h/a.zip","voices":[{"demoUrl":"https://u:p@h/d"}],"note":"u:p@h"})"))),
+              R"({"dataUrl":"http://h/a.zip","voices":[{"demoUrl":"https://h/d"}],"note":"u:p@h"})");
 }
 
 TEST(redacted_json, hides_the_passwords_of_every_address_in_a_package_entry) {

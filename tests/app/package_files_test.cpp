@@ -1,10 +1,12 @@
 #include "app/package_files.hpp"
 
 #include <filesystem>
+#include <set>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "app/zip_archive.hpp"
 #include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 #include "support/zip_writer.hpp"
@@ -66,6 +68,7 @@ TEST(UpToDate, ComparesInstalledVersion) {
         {R"({"id":"anna","version":{"major":1.5,"minor":0}})", "not exact"},
         {R"({"id":"anna","version":{"major":"1","minor":0}})", "not a number"},
         {R"({"id":"../x"})", "Invalid package id: \"../x\""},
+        {R"({"id":"..."})", "Invalid package id: \"...\""},
     };
     for (const auto& [json, message] : bad)
         EXPECT_EQ(error_of([&] { is_up_to_date(data.path(), entry(json), "voice", to_log); }), message) << json;
@@ -152,6 +155,34 @@ TEST_F(extract_fixture, BrokenArchives) {
     EXPECT_EQ(error_of([&] { extract_package(archive, tmp, to_log); }), "Failed tp extract data.bin");
 }
 
+// One buffer serves every entry of an archive, however many entries it has;
+// each entry still arrives whole, in chunks of at most the asked size.
+TEST_F(extract_fixture, AnArchiveStreamsEveryEntryThroughOneBuffer) {
+    const std::vector<zip_entry> entries = {
+        {"a.txt", "first entry", zip_entry::kind::file, zip_entry::method::store},
+        {"b/", "", zip_entry::kind::folder},
+        {"b/c.bin", std::string(50, 'c'), zip_entry::kind::file, zip_entry::method::deflate},
+        {"d.txt", "", zip_entry::kind::file, zip_entry::method::store},
+        {"e.txt", "last", zip_entry::kind::file, zip_entry::method::bzip2},
+    };
+    write_zip(archive, entries);
+    const zip_archive zip(archive);
+    std::set<const char*> buffers;
+    std::vector<std::string> contents;
+    for (const auto& e : zip.entries()) {
+        std::string content;
+        EXPECT_TRUE(zip.read_entry(e, 8, [&](const char* data, std::size_t n) {
+            EXPECT_LE(n, 8u);
+            buffers.insert(data);
+            content.append(data, n);
+            return true;
+        })) << e.name;
+        contents.push_back(content);
+    }
+    EXPECT_EQ(contents, (std::vector<std::string>{"first entry", "", std::string(50, 'c'), "", "last"}));
+    EXPECT_EQ(buffers.size(), 1u);
+}
+
 struct move_fixture : ::testing::Test {
     temp_folder t;
     std::string data = t.make_folder("data");
@@ -183,7 +214,7 @@ TEST_F(move_fixture, FailedMovePutsThePreviousPackageBack) {
               "Moving the package failed");
     EXPECT_FALSE(fs::exists(data + "/voices/boris"));
 
-    for (const char* bad : {R"({"id":""})", R"({"id":".."})", R"({"id":"a/b"})", R"({})"})
+    for (const char* bad : {R"({"id":""})", R"({"id":".."})", R"({"id":"..."})", R"({"id":"a/b"})", R"({})"})
         EXPECT_ANY_THROW(move_package_into_place(data, tmp, entry(bad), "voice", tmp + "/package")) << bad;
     EXPECT_EQ(read_text(data + "/voices/anna/voice.info"), "installed");
 }
@@ -207,7 +238,7 @@ TEST_F(move_fixture, RemovalAndLanguageNeeds) {
     EXPECT_EQ(log.size(), 2u);  // the broken voice, read by the last two checks
 
     EXPECT_THROW(remove_package(data, tmp, "missing", "voice"), fs::filesystem_error);
-    for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_THROW(remove_package(data, tmp, bad, "voice"), std::invalid_argument);
+    for (const char* bad : {"", ".", "..", "...", "a/b"}) EXPECT_THROW(remove_package(data, tmp, bad, "voice"), std::invalid_argument);
     EXPECT_TRUE(fs::exists(data + "/languages/russian/language.info"));
     EXPECT_TRUE(fs::exists(data + "/voices/broken/voice.info"));
 }

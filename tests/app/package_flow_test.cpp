@@ -269,6 +269,97 @@ TEST_F(package_flow, failed_installs_keep_the_installed_package) {
     EXPECT_FALSE(fs::exists(fs::path(tmp_folder).parent_path() / "outside.txt"));
 }
 
+// "get_config" hands the page the directory's entries without the data server's
+// user name and password; an install of those entries gets them back from the
+// directory, for exactly the addresses the directory gave.
+TEST_F(package_flow, the_page_never_sees_the_password_and_installs_what_it_was_given) {
+    Orvanel::test::voice_folder carl;  // a voice installed already: "ready" installs nothing
+    carl.name = "Carl";
+    carl.language = "Nowhere";
+    Orvanel::test::write_voice_folder(voices_folder + "/carl", carl);
+    bar("ready", {});
+    wait_for_messages(1);
+    bar("get_config", {});
+    ASSERT_EQ(view_->replies().size(), 1u);
+    const std::string& password = server_.settings().password;
+    EXPECT_EQ(view_->replies()[0].result.find(password), std::string::npos);
+    const auto reply = json::parse(view_->replies()[0].result).as_object();
+    const json::object& language = reply.at("languages").at("rus").as_object();
+    const json::object& voice = reply.at("voices").at("anna").as_object();
+    const auto plain = [this](const json::object& entry) {
+        const std::string address(entry.at("dataUrl").as_string());
+        return server_.url(address.substr(server_.url("").size()), false);
+    };
+    EXPECT_EQ(std::string(language.at("dataUrl").as_string()), plain(entry_of("ru")));
+    EXPECT_EQ(std::string(voice.at("dataUrl").as_string()), plain(entry_of("ru", "Anna")));
+    EXPECT_EQ(voice.at("name"), "Anna");
+
+    bar("install", {{"language", language}, {"voice", voice}});
+    wait_for_messages(3);
+    EXPECT_EQ(message_kinds(), (std::vector<std::string>{"ask_server", "installing", "ask_server"}));
+    EXPECT_EQ(installed_ids(messages().back(), "il"), "russian ");
+    EXPECT_EQ(installed_ids(messages().back(), "iv"), "anna carl ");
+
+    // An address the directory does not give gets no credentials.
+    json::object elsewhere = voice;
+    elsewhere["version"] = json::object{{"major", 9}, {"minor", 0}};
+    elsewhere["dataUrl"] = server_.url("/elsewhere.zip", false);
+    server_.put("elsewhere.zip", "x");
+    bar("install", {{"language", language}, {"voice", elsewhere}});
+    wait_for_messages(5);
+    EXPECT_EQ(message_kinds().back(), "install_error");
+    EXPECT_NE(log_text().find("401"), std::string::npos);
+
+    EXPECT_NE(log_text().find("Called bar with: "), std::string::npos);
+    EXPECT_EQ(log_text().find(password), std::string::npos);
+    for (const auto& script : view_->scripts()) EXPECT_EQ(script.find(password), std::string::npos);
+}
+
+// Package ids and add-on versions made of dots only are refused before any
+// folder is touched or any archive fetched.
+TEST_F(package_flow, names_made_of_dots_only_are_refused) {
+    const auto with_id = [](json::object entry, const char* id) {
+        entry["id"] = id;
+        return entry;
+    };
+    const auto archive_requests = [this] {
+        std::size_t n = 0;
+        for (const auto& r : server_.requests())
+            n += r.find(".zip") != std::string::npos || r.find(".nvda-addon") != std::string::npos;
+        return n;
+    };
+    bar("install", {{"language", with_id(entry_of("ru"), "...")}, {"voice", entry_of("ru", "Anna")}});
+    wait_for_messages(2);
+    EXPECT_EQ(message_kinds().back(), "install_error");
+    EXPECT_NE(log_text().find("Error executing install task: Invalid package id: \"...\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), 0u);
+    EXPECT_FALSE(fs::exists(languages_folder + "/..."));
+
+    bar("install", {{"language", entry_of("ru")}, {"voice", with_id(entry_of("ru", "Anna"), "....")}});
+    wait_for_messages(4);
+    EXPECT_EQ(message_kinds().back(), "install_error");
+    EXPECT_NE(log_text().find("Error executing install task: Invalid package id: \"....\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), 1u);  // the language's
+    EXPECT_FALSE(fs::exists(voices_folder + "/...."));
+
+    bar("uninstall", {{"voice", "..."}});
+    wait_for_messages(6);
+    EXPECT_EQ(message_kinds().back(), "uninstall_error");
+    EXPECT_NE(log_text().find("Error executing uninstall task: Invalid package id: \"...\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(languages_folder + "/russian/language.info"));
+
+    auto directory = directory_;
+    directory["nvda"].as_object()["version"] = "...";
+    server_.put("app_server.json", json::serialize(directory));
+    const std::size_t before = archive_requests();
+    bar("ready", {});
+    wait_for_messages(7);
+    EXPECT_EQ(message_kinds().back(), "ask_server");
+    EXPECT_NE(log_text().find("Error: Invalid add-on version: \"...\""), std::string::npos);
+    EXPECT_EQ(archive_requests(), before);
+    EXPECT_FALSE(fs::exists(addon_folder + "/download/....nvda-addon"));
+}
+
 TEST_F(package_flow, two_installs_at_once_both_end_intact) {
     bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Anna")}});
     bar("install", {{"language", entry_of("ru")}, {"voice", entry_of("ru", "Boris")}});

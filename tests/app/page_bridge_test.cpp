@@ -94,6 +94,34 @@ TEST_F(page_bridge, requests_are_read_strictly_and_dispatched_by_exact_word) {
     EXPECT_TRUE(view_->scripts().empty());
 }
 
+// The request is logged with the password of every address in it hidden, also
+// when it is no JSON at all; the command still gets the request as sent.
+TEST_F(page_bridge, the_logged_request_hides_the_passwords_of_its_addresses) {
+    const call_case cases[] = {
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"http://orvapp:s3cret@127.0.0.1:8/anna.zip"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"http://orvapp:s3cret@127.0.0.1:8/anna.zip"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"http://orvapp:***@127.0.0.1:8/anna.zip"}}}])"}},
+        {R"([{"command":"install","args":{"language":{"dataUrl":"https://u:s3cret@h"},"voice":{"dataUrl":"https:\/\/u:s3cret@h\/v.zip"}}}])",
+         {R"(install 7 {"language":{"dataUrl":"https://u:s3cret@h"},"voice":{"dataUrl":"https://u:s3cret@h/v.zip"}})"},
+         {R"([{"command":"install","args":{"language":{"dataUrl":"https://u:***@h"},"voice":{"dataUrl":"https:\/\/u:***@h\/v.zip"}}}])"}},
+        {R"([{"command":"install","args":{"voice":"https://u:s3cret@h)", {},
+         {R"([{"command":"install","args":{"voice":"https://u:***@h)", "Error: Invalid json"}},
+        // No password: the text stays as it is.
+        {R"([{"command":"ready","args":{"a":"https://u@h/a:b@c?d=e:f@g","b":"u:p@h"}}])",
+         {R"(ready 7 {"a":"https://u@h/a:b@c?d=e:f@g","b":"u:p@h"})"},
+         {R"([{"command":"ready","args":{"a":"https://u@h/a:b@c?d=e:f@g","b":"u:p@h"}}])"}},
+    };
+    for (const auto& c : cases) {
+        dispatched_.clear();
+        ASSERT_TRUE(open_app_log(log_path()));
+        EXPECT_TRUE(view_->call("bar", "7", c.request));
+        EXPECT_EQ(dispatched_, c.effects) << c.request;
+        lines expected = c.logged_after_call;
+        expected.front() = "Called bar with: " + expected.front();
+        EXPECT_EQ(log_lines(), expected) << c.request;
+    }
+}
+
 TEST_F(page_bridge, open_hands_only_web_addresses_to_the_shell) {
     auto open = [](const std::string& args) { return R"([{"command":"open","args":)" + args + "}]"; };
     const call_case cases[] = {

@@ -4,6 +4,7 @@
 #include "support/lts_writer.hpp"
 #include "support/temp_folder.hpp"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,18 @@ TEST(LtsRules, TranscribesLetterByLetter) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(transcribe(load(r.rules), r.word), r.expected);
+    }
+}
+
+// The reader refuses a window of 0; rules given one otherwise cannot be
+// applied, since the context would need a negative number of zeros.
+TEST(LtsRules, AWindowOfZeroRaisesTheLengthError) {
+    lts_rules rules = load(english_like);
+    rules.window = 0;
+    for (const std::u32string& word : {U"cace"s, U""s}) {
+        phonemes out = {"before"};
+        EXPECT_THROW(rules.apply(code_points(word), out), std::length_error);
+        EXPECT_EQ(out, phonemes{"before"});
     }
 }
 

@@ -32,9 +32,12 @@ TEST(PathJoin, Cases) {
 }
 
 TEST(PlainPathComponent, Cases) {
-    for (const char* good : {"anna", "mira_coast", "Brazilian-Portuguese", "\u0430\u043d\u043d\u0430", "a.b", "..."})
+    for (const char* good : {"anna", "mira_coast", "Brazilian-Portuguese", "\u0430\u043d\u043d\u0430", "a.b", ".a",
+                             "a..", "...a", "1.0.0"})
         EXPECT_TRUE(is_plain_path_component(good)) << good;
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/b", "/a", "a\\b", "c:", "a\nb", std::string("a\0b", 3), "\x7f"})
+    // Names made of dots only are refused, however many dots.
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "...", "....", "a/b", "/a", "a\\b", "c:",
+                                                           "a\nb", std::string("a\0b", 3), "\x7f"})
         EXPECT_FALSE(is_plain_path_component(bad)) << bad;
 }
 

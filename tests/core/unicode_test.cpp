@@ -31,6 +31,11 @@ TEST(CodePointMap, TellingRows) {
         {0x01C5, "Lt", 0x01C4, 0x01C6, 0x20}, {0x0345, "Mn", 0x0399, 0x0345, 0x28},
         {0x03C2, "Ll", 0x03A3, 0x03C2, 0x28}, {0x180E, "Zs", 0x180E, 0x180E, 0x01},
         {0x1E9E, "Lu", 0x1E9E, 0x00DF, 0x30}, {0x2160, "Nl", 0x2160, 0x2170, 0x30},
+        // Georgian and Cherokee letters were caseless in this version.
+        {0x10A0, "Lu", 0x10A0, 0x2D00, 0x30}, {0x10D0, "Lo", 0x10D0, 0x10D0, 0x20},
+        {0x10E5, "Lo", 0x10E5, 0x10E5, 0x20}, {0x10FA, "Lo", 0x10FA, 0x10FA, 0x20},
+        {0x13A0, "Lo", 0x13A0, 0x13A0, 0x20}, {0x13C5, "Lo", 0x13C5, 0x13C5, 0x20},
+        {0x13F4, "Lo", 0x13F4, 0x13F4, 0x20},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.cp);
@@ -93,12 +98,16 @@ TEST(Utf8Decoding, ErrorKinds) {
         {"\xF4\x90\x80\x80", 2}, // above U+10FFFF
     };
     for (const auto& r : rows) {
-        std::vector<std::string> out;
-        auto run = [&] { split_into_code_points(r.text, out); };
-        switch (r.kind) {
-            case 0: EXPECT_THROW(run(), utf8::not_enough_room); break;
-            case 1: EXPECT_THROW(run(), utf8::invalid_utf8); break;
-            default: EXPECT_THROW(run(), utf8::invalid_code_point); break;
+        // Alone and after code points that decode: the list is left as it was.
+        for (const std::string& text : {r.text, "a\u0436" + r.text}) {
+            std::vector<std::string> out{"x"};
+            auto run = [&] { split_into_code_points(text, out); };
+            switch (r.kind) {
+                case 0: EXPECT_THROW(run(), utf8::not_enough_room) << text; break;
+                case 1: EXPECT_THROW(run(), utf8::invalid_utf8) << text; break;
+                default: EXPECT_THROW(run(), utf8::invalid_code_point) << text; break;
+            }
+            EXPECT_EQ(out, std::vector<std::string>{"x"}) << text;
         }
     }
 }

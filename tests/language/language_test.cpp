@@ -10,6 +10,7 @@
 
 #include "support/dtree_writer.hpp"
 #include "support/language_files.hpp"
+#include "support/recording_label_builder.hpp"
 #include "support/temp_folder.hpp"
 #include "test_language.hpp"
 
@@ -183,16 +184,6 @@ TEST(LanguageConstruction, AMessageTransducerThatRejectsATemplateLeavesItEmpty) 
     EXPECT_EQ(lang.get_character_message(), (std::vector<std::string>{"letter", "%d"}));
 }
 
-class recording_label_builder : public language_label_builder {
-public:
-    explicit recording_label_builder(std::vector<std::string>& log) : log_(log) {}
-    void define_phonetic_flag_features(const std::string& flag) override { log_.push_back("flag " + flag); }
-    std::string make_segment_label(const item&) const override { return {}; }
-
-private:
-    std::vector<std::string>& log_;
-};
-
 TEST(LanguageConstruction, BuildsTheLabelBuilderAndTheUserDictionaryThroughItsComponents) {
     temp_folder t;
     language_file_set files = base_language_files();
@@ -204,7 +195,7 @@ TEST(LanguageConstruction, BuildsTheLabelBuilderAndTheUserDictionaryThroughItsCo
     language_components components;
     components.load_label_builder = [&](const std::string& path) {
         log.push_back("labels " + path);
-        return std::make_unique<recording_label_builder>(log);
+        return std::make_unique<test::recording_label_builder>(log);
     };
     components.build_user_dictionary = [&](const language_info& for_info) {
         log.push_back("dictionary " + for_info.get_name());

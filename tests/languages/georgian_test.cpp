@@ -10,6 +10,7 @@
 #include "core/exception.hpp"
 #include "core/utterance.hpp"
 #include "front_end_fixture.hpp"
+#include "support/recording_label_builder.hpp"
 #include "support/utterance_builder.hpp"
 
 namespace Orvanel {
@@ -53,11 +54,12 @@ struct segment {
 };
 
 TEST(Georgian, HarmonicClusterFeatures) {
-    loaded l(georgian_files());
-    const feature_function* initial = l.lang->find_feature_function("initial_in_harmonic_cluster");
-    const feature_function* final = l.lang->find_feature_function("final_in_harmonic_cluster");
-    ASSERT_NE(initial, nullptr);
-    ASSERT_NE(final, nullptr);
+    const hts_initial_in_harmonic_cluster initial_feature;
+    const hts_final_in_harmonic_cluster final_feature;
+    const feature_function* initial = &initial_feature;
+    const feature_function* final = &final_feature;
+    EXPECT_EQ(initial->get_name(), "initial_in_harmonic_cluster");
+    EXPECT_EQ(final->get_name(), "final_in_harmonic_cluster");
     struct row {
         std::vector<segment> segments;
         std::vector<std::string> initial, final;
@@ -102,6 +104,50 @@ TEST(Georgian, HarmonicClusterFeatures) {
     EXPECT_THROW(initial->eval(seg), item_not_found);
     seg.set("ph_cplace", "d");
     EXPECT_EQ(initial->eval(seg).as<std::string>(), "x");
+}
+
+// The language hands both features, in this order, to its label builder; they
+// are not feature functions of the language.
+TEST(Georgian, HandsTheClusterFeaturesToItsLabelBuilder) {
+    front_end_folder folder(test::built_in_language("Georgian"), georgian_files());
+    georgian_info info(folder.path(), "/nowhere");
+    std::vector<std::string> log;
+    georgian lang(info, test::recording_label_components(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"assign initial_in_harmonic_cluster", "assign final_in_harmonic_cluster"}));
+    EXPECT_EQ(lang.find_feature_function("initial_in_harmonic_cluster"), nullptr);
+    EXPECT_EQ(lang.find_feature_function("final_in_harmonic_cluster"), nullptr);
+}
+
+TEST(Georgian, SegmentLabelsCarryTheClusterFeatures) {
+    auto files = georgian_files();
+    files["labelling.xml"] =
+        "<labelling><format><f name=\"name\"/>:<f name=\"initial_in_harmonic_cluster\"/>/"
+        "<f name=\"final_in_harmonic_cluster\"/></format></labelling>";
+    loaded l(files);
+    struct row {
+        std::vector<segment> segments;
+        std::vector<std::string> labels;
+    };
+    const std::vector<row> rows = {
+        {{{"s", "a", "+", "-"}, {"f", "v", "+", "-"}}, {"a:1/x", "b:x/1"}},
+        {{{"s", "a", "+", "-"}, {"f", "v", "+", "+"}}, {"a:0/x", "b:x/0"}},
+        {{{"n", "d", "-", "-"}, {"f", "u", "-", "-"}}, {"a:x/x", "b:x/0"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.labels.front());
+        auto utt = test::make_speech_utterance("w:a.b", l.lang);
+        std::vector<std::string> labels;
+        auto described = r.segments.begin();
+        for (item* seg = utt->get_relation("Segment").head(); seg; seg = seg->next(), ++described) {
+            seg->set("ph_ctype", described->ctype);
+            seg->set("ph_cplace", described->cplace);
+            seg->set("ph_cvox", described->cvox);
+            seg->set("ph_cglot", described->cglot);
+        }
+        for (const item* seg = utt->get_relation("Segment").head(); seg; seg = seg->next())
+            labels.push_back(l.lang->get_label_builder()->make_segment_label(*seg));
+        EXPECT_EQ(labels, r.labels);
+    }
 }
 
 }  // namespace

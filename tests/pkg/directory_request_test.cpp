@@ -132,6 +132,16 @@ TEST(DirectoryRequest, FetchesTheDirectoryWritesDictionariesAndCacheAndAcknowled
     EXPECT_EQ(query_value(second, "il"), "English.2.0.4.2");
 }
 
+// The lock files carry nothing: opening one empties what an earlier program left.
+TEST(DirectoryRequest, OpensBothLockFilesEmpty) {
+    request_fixture f;
+    const std::string locks[] = {"pkg/pc_data1.lock", "pkg/pc_data2.lock"};
+    for (const auto& lock : locks) f.folder.write(lock, "left by an earlier program");
+    auto client = f.make_client();
+    ASSERT_TRUE(client->do_get_dir_from_server());
+    for (const auto& lock : locks) EXPECT_EQ(io::read_file(f.folder / lock), "") << lock;
+}
+
 TEST(DirectoryRequest, AResponseThatIsNoDirectoryIsAcknowledgedWithStageThree) {
     request_fixture f;
     f.folder.make_folder("pkg");

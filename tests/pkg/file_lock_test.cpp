@@ -108,6 +108,16 @@ TEST(FileLock, ThreadsSharingOneLockHoldItUntilTheLastLetsGo) {
     lock.unlock();
 }
 
+TEST(FileLock, OpeningTheLockFileEmptiesIt) {
+    temp_folder folder;
+    const std::string path = folder.write("x.lock", "left by an earlier program");
+    file_lock lock(path);
+    EXPECT_EQ(io::read_file(path), "");
+    lock.lock();
+    EXPECT_EQ(io::read_file(path), "");
+    lock.unlock();
+}
+
 TEST(FileLock, RefusesAFileItCannotOpenAndSymbolicLinks) {
     temp_folder folder;
     folder.write("target", "keep");
