@@ -45,24 +45,14 @@ void freqt(hts_vocoder* v, const double* c1, std::size_t m1, double* c2, std::si
     for (std::size_t j = 0; j <= m2; ++j) c2[j] = g[j];
 }
 
-double mlsa_fir(double x, const double* b, std::size_t m, double a, double aa, double* d) {
-    d[0] = x;
-    d[1] = aa * d[0] + a * d[1];
-    for (std::size_t i = 2; i <= m; ++i) d[i] += a * (d[i + 1] - d[i - 1]);
-    double y = 0.0;
-    for (std::size_t i = 2; i <= m; ++i) y += d[i] * b[i];
-    for (std::size_t i = m + 1; i > 1; --i) d[i] = d[i - 1];
-    return y;
-}
-
 double excitation(hts_vocoder* v) {
-    const std::size_t n = v->pulse_ring.size();
+    const std::size_t n = v->pulse_filter.size();
     if (n > 0) {
         const double noise = vocoder_gaussian(v);
         double x;
         const std::size_t pos = v->ring_position;
         if (v->pitch_point == 0.0) {
-            v->noise_ring[pos] = noise;
+            v->noise_ring[pos] = v->noise_ring[pos + n] = noise;
             x = noise;
         } else {
             v->pitch_counter += 1.0;
@@ -71,16 +61,18 @@ double excitation(hts_vocoder* v) {
                 pulse = std::sqrt(v->pitch_point);
                 v->pitch_counter -= v->pitch_point;
             }
-            v->pulse_ring[pos] = pulse;
-            v->noise_ring[pos] = noise;
+            v->pulse_ring[pos] = v->pulse_ring[pos + n] = pulse;
+            v->noise_ring[pos] = v->noise_ring[pos + n] = noise;
+            // From the oldest value (tap 0) to the newest (tap n - 1).
+            const double* pulses = v->pulse_ring.data() + pos + 1;
+            const double* noises = v->noise_ring.data() + pos + 1;
+            const double* pulse_filter = v->pulse_filter.data();
+            const double* noise_filter = v->noise_filter.data();
             x = 0.0;
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::size_t at = (pos + 1 + j) % n;
-                x += v->pulse_ring[at] * v->pulse_filter[j] + v->noise_ring[at] * v->noise_filter[j];
-            }
+            for (std::size_t j = 0; j < n; ++j) x += pulses[j] * pulse_filter[j] + noises[j] * noise_filter[j];
             v->pitch_point += v->pitch_step;
         }
-        v->ring_position = (pos + 1) % n;
+        v->ring_position = pos + 1 == n ? 0 : pos + 1;
         return x;
     }
     if (v->pitch_point == 0.0) return vocoder_gaussian(v);
@@ -92,6 +84,59 @@ double excitation(hts_vocoder* v) {
     }
     v->pitch_point += v->pitch_step;
     return x;
+}
+
+// The matrix of the linear map b -> the first ir_length coefficients of the
+// cepstrum of b warped by -alpha, for order m.
+void make_warp_matrix(hts_vocoder* v, std::size_t m, double alpha) {
+    if (v->has_warp && v->warp_order == m && v->warp_alpha == alpha) return;
+    grow(v->warp_matrix, (m + 1) * ir_length);
+    std::vector<double> unit(m + 1, 0.0), mc(m + 1, 0.0);
+    for (std::size_t j = 0; j <= m; ++j) {
+        unit[j] = 1.0;
+        mlsa_to_mel_cepstrum(unit.data(), mc.data(), m, alpha);
+        freqt(v, mc.data(), m, v->warp_matrix.data() + j * ir_length, ir_length - 1, -alpha);
+        unit[j] = 0.0;
+    }
+    v->warp_order = m;
+    v->warp_alpha = alpha;
+    v->has_warp = true;
+}
+
+// c := the sum of the warp matrix's columns first .. last weighted by b.
+void warp_columns(const hts_vocoder& v, const double* b, std::size_t first, std::size_t last, double* c) {
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = 0.0;
+    for (std::size_t j = first; j <= last; ++j) {
+        const double* column = v.warp_matrix.data() + j * ir_length;
+        const double weight = b[j];
+        for (std::size_t n = 0; n < ir_length; ++n) c[n] += column[n] * weight;
+    }
+}
+
+// The energy of the first ir_length samples of the impulse response of the
+// filter exp(sum of c[k] z^-k): h[0] = exp(c[0]), h[n] = sum over k = 1 .. n of
+// (k / n) c[k] h[n - k]. Each h[j] is added into the sums of the later samples
+// as soon as it is known.
+double impulse_energy(hts_vocoder* v, const double* c) {
+    grow(v->energy_shaped, ir_length);
+    grow(v->energy_sum, ir_length);
+    grow(v->energy_ir, ir_length);
+    double* kc = v->energy_shaped.data();
+    double* sum = v->energy_sum.data();
+    double* h = v->energy_ir.data();
+    for (std::size_t k = 0; k < ir_length; ++k) {
+        kc[k] = static_cast<double>(k) * c[k];
+        sum[k] = 0.0;
+    }
+    h[0] = std::exp(c[0]);
+    for (std::size_t j = 0; j + 1 < ir_length; ++j) {
+        const double hj = h[j];
+        for (std::size_t n = j + 1; n < ir_length; ++n) sum[n] += kc[n - j] * hj;
+        h[j + 1] = sum[j + 1] / static_cast<double>(j + 1);
+    }
+    double energy = 0.0;
+    for (std::size_t n = 0; n < ir_length; ++n) energy += h[n] * h[n];
+    return energy;
 }
 
 }  // namespace
@@ -107,25 +152,16 @@ void mlsa_to_mel_cepstrum(const double* b, double* mc, std::size_t m, double alp
 }
 
 double mlsa_energy(hts_vocoder* v, const double* b, std::size_t m, double alpha) {
-    grow(v->energy_mc, m + 1);
+    make_warp_matrix(v, m, alpha);
     grow(v->energy_cepstrum, ir_length);
-    grow(v->energy_ir, ir_length);
-    double* mc = v->energy_mc.data();
-    double* c = v->energy_cepstrum.data();
-    double* h = v->energy_ir.data();
-    mlsa_to_mel_cepstrum(b, mc, m, alpha);
-    freqt(v, mc, m, c, ir_length - 1, -alpha);
-    h[0] = std::exp(c[0]);
-    for (std::size_t n = 1; n < ir_length; ++n) {
-        double d = 0.0;
-        for (std::size_t k = 1; k <= n; ++k) d += static_cast<double>(k) * c[k] * h[n - k];
-        h[n] = d / static_cast<double>(n);
-    }
-    double energy = 0.0;
-    for (std::size_t n = 0; n < ir_length; ++n) energy += h[n] * h[n];
-    return energy;
+    warp_columns(*v, b, 0, m, v->energy_cepstrum.data());
+    return impulse_energy(v, v->energy_cepstrum.data());
 }
 
+// The second stage runs its five Pade sections side by side: the input of
+// every section is a value of the previous sample, so the sections do not
+// wait for each other. Their delay lines are interleaved, value k of section
+// s at 5 k + s, and updated in one pass that also shifts them.
 double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay) {
     if (m == 0) return x;
     const double aa = 1.0 - alpha * alpha;
@@ -142,12 +178,36 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
     }
     q[0] = x;
     x = out + x;
-    // Stage 2: coefficients 2 .. m through warped FIR filters.
-    double* d2 = delay + 2 * (pade_order + 1);
-    double* q2 = d2 + pade_order * (m + 2);
+    // Stage 2: coefficients 2 .. m through warped FIR filters. Section s
+    // (Pade term s + 1) filters q2[s]; each delay line holds m + 2 values.
+    constexpr std::size_t sections = pade_order;
+    double* line = delay + 2 * (pade_order + 1);
+    double* q2 = line + sections * (m + 2);
+    double previous[sections], y[sections];
+#pragma GCC unroll 5
+    for (std::size_t s = 0; s < sections; ++s) {
+        line[s] = q2[s];
+        previous[s] = line[sections + s] = aa * q2[s] + alpha * line[sections + s];
+        y[s] = 0.0;
+    }
+    // Value k becomes old[k] + alpha (old[k + 1] - new[k - 1]); the line then
+    // moves on by one, so position k keeps new[k - 1].
+    for (std::size_t k = 2; k <= m; ++k) {
+        double* at = line + k * sections;
+        const double bk = b[k];
+#pragma GCC unroll 5
+        for (std::size_t s = 0; s < sections; ++s) {
+            const double value = at[s] + alpha * (at[sections + s] - previous[s]);
+            y[s] += value * bk;
+            at[s] = previous[s];
+            previous[s] = value;
+        }
+    }
+#pragma GCC unroll 5
+    for (std::size_t s = 0; s < sections; ++s) line[(m + 1) * sections + s] = previous[s];
     out = 0.0;
     for (std::size_t i = pade_order; i >= 1; --i) {
-        q2[i] = mlsa_fir(q2[i - 1], b, m, alpha, aa, d2 + (i - 1) * (m + 2));
+        q2[i] = y[i - 1];
         const double v = q2[i] * pade[i];
         x += (i & 1) ? v : -v;
         out += v;
@@ -195,15 +255,29 @@ void vocoder_clear(hts_vocoder* v) {
     if (v) *v = hts_vocoder{};
 }
 
+// The energies before and after the change of b share its warped cepstrum:
+// only the first two coefficients change on their own, the others all by the
+// factor 1 + beta.
 void vocoder_postfilter(hts_vocoder* v, double* mc, std::size_t m, double alpha, double beta) {
     if (beta <= 0.0 || m <= 1) return;
     grow(v->postfilter_b, m + 1);
+    grow(v->energy_cepstrum, ir_length);
+    grow(v->energy_rest, ir_length);
     double* b = v->postfilter_b.data();
+    double* c = v->energy_cepstrum.data();
+    double* rest = v->energy_rest.data();
     mel_cepstrum_to_mlsa(mc, b, m, alpha);
-    const double e1 = mlsa_energy(v, b, m, alpha);
+    make_warp_matrix(v, m, alpha);
+    warp_columns(*v, b, 2, m, rest);
+    const double* column0 = v->warp_matrix.data();
+    const double* column1 = column0 + ir_length;
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = column0[n] * b[0] + column1[n] * b[1] + rest[n];
+    const double e1 = impulse_energy(v, c);
     b[1] -= beta * alpha * b[2];
     for (std::size_t k = 2; k <= m; ++k) b[k] *= 1.0 + beta;
-    const double e2 = mlsa_energy(v, b, m, alpha);
+    for (std::size_t n = 0; n < ir_length; ++n)
+        c[n] = column0[n] * b[0] + column1[n] * b[1] + (1.0 + beta) * rest[n];
+    const double e2 = impulse_energy(v, c);
     b[0] += std::log(e1 / e2) / 2.0;
     mlsa_to_mel_cepstrum(b, mc, m, alpha);
 }
@@ -222,8 +296,8 @@ void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double*
         v->pitch_step = 0.0;
         const std::size_t n = bpf.length;
         if (n > 0) {
-            v->pulse_ring.assign(n, 0.0);
-            v->noise_ring.assign(n, 0.0);
+            v->pulse_ring.assign(2 * n, 0.0);
+            v->noise_ring.assign(2 * n, 0.0);
             v->pulse_filter.assign(n, 0.0);
             v->noise_filter.assign(n, 0.0);
             v->ring_position = 0;
