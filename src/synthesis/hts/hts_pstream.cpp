@@ -2,6 +2,7 @@
 
 #include "synthesis/hts/hts_error.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvanel {
@@ -15,134 +16,168 @@ double HTS_finv(double x) {
 
 namespace {
 
-// The coefficient of window i at shift; 0 outside the window, so windows of an
-// even number of coefficients (not symmetric) are never read out of range.
-double coefficient(const HTS_PStream& p, std::size_t i, std::int64_t shift) {
-    if (shift < p.win_l_width[i] || shift > p.win_r_width[i]) return 0.0;
-    return p.win_coefficient[i][static_cast<std::size_t>(shift - p.win_l_width[i])];
+// The GV switches of a stream's generated frames as bytes, for the loops
+// that read them frame by frame.
+std::vector<unsigned char> switch_bytes(const HTS_PStream& p) {
+    return std::vector<unsigned char>(p.gv_switch.begin(), p.gv_switch.end());
 }
 
-void calc_gv(const HTS_PStream& p, std::size_t m, double& mean, double& vari) {
+void calc_gv(const HTS_PStream& p, const unsigned char* on, std::size_t m, double& mean, double& vari) {
+    const double* par = p.par.data() + m;
+    const std::size_t vl = p.vector_length;
     mean = 0.0;
     vari = 0.0;
     for (std::size_t t = 0; t < p.length; ++t)
-        if (p.gv_switch[t]) mean += p.par[t * p.vector_length + m];
+        if (on[t]) mean += par[t * vl];
     mean /= static_cast<double>(p.gv_length);
     for (std::size_t t = 0; t < p.length; ++t)
-        if (p.gv_switch[t]) {
-            const double d = p.par[t * p.vector_length + m] - mean;
+        if (on[t]) {
+            const double d = par[t * vl] - mean;
             vari += d * d;
         }
     vari /= static_cast<double>(p.gv_length);
 }
 
-double calc_derivative(HTS_PStream& p, std::size_t m) {
+double calc_derivative(HTS_PStream& p, const unsigned char* on, std::size_t m) {
     const std::size_t n = p.length;
     const std::size_t vl = p.vector_length;
+    const std::size_t width = p.width;
     const double w = 1.0 / static_cast<double>(p.win_size * n);
     double mu = 0.0, sigma2 = 0.0;
-    calc_gv(p, m, mu, sigma2);
+    calc_gv(p, on, m, mu, sigma2);
     const double v = p.gv_vari[m];
     const double c = p.gv_mean[m];
     const double gvobj = -0.5 * sigma2 * v * (sigma2 - 2.0 * c);
     const double dv = -2.0 * v * (sigma2 - c) / static_cast<double>(n);
-    auto par = [&](std::size_t t) { return p.par[t * vl + m]; };
-    auto wuw = [&](std::size_t t, std::size_t j) { return p.wuw[t * p.width + j]; };
+    const double* par = p.par.data() + m;
+    const double* wuw = p.wuw.data();
+    double* g = p.g.data();
     for (std::size_t t = 0; t < n; ++t) {
-        double g = wuw(t, 0) * par(t);
-        for (std::size_t i = 1; i < p.width; ++i) {
-            if (t + i < n) g += wuw(t, i) * par(t + i);
-            if (i <= t) g += wuw(t - i, i) * par(t - i);
+        double sum = wuw[t * width] * par[t * vl];
+        for (std::size_t i = 1; i < width; ++i) {
+            if (t + i < n) sum += wuw[t * width + i] * par[(t + i) * vl];
+            if (i <= t) sum += wuw[(t - i) * width + i] * par[(t - i) * vl];
         }
-        p.g[t] = g;
+        g[t] = sum;
     }
     double hmmobj = 0.0;
     const double nn = static_cast<double>(n);
     for (std::size_t t = 0; t < n; ++t) {
-        hmmobj += w * par(t) * (p.wum[t] - 0.5 * p.g[t]);
-        const double d = par(t) - mu;
-        const double h = -w * wuw(t, 0) - 2.0 / (nn * nn) * ((nn - 1.0) * v * (sigma2 - c) + 2.0 * v * d * d);
-        p.g[t] = (w * (p.wum[t] - p.g[t]) + (p.gv_switch[t] ? dv * d : 0.0)) / h;
+        const double x = par[t * vl];
+        hmmobj += w * x * (p.wum[t] - 0.5 * g[t]);
+        const double d = x - mu;
+        const double h = -w * wuw[t * width] - 2.0 / (nn * nn) * ((nn - 1.0) * v * (sigma2 - c) + 2.0 * v * d * d);
+        g[t] = (w * (p.wum[t] - g[t]) + (on[t] ? dv * d : 0.0)) / h;
     }
     return -(hmmobj + gvobj);
 }
 
-void apply_gv(HTS_PStream& p, std::size_t m) {
+void apply_gv(HTS_PStream& p, const unsigned char* on, std::size_t m) {
     double mu = 0.0, sigma2 = 0.0;
-    calc_gv(p, m, mu, sigma2);
+    calc_gv(p, on, m, mu, sigma2);
     const double ratio = std::sqrt(p.gv_mean[m] / sigma2);
     // A flat trajectory (or a negative GV mean) cannot be scaled: keep the
     // maximum-likelihood values instead of filling the stream with infinities.
     if (!std::isfinite(ratio)) return;
+    double* par = p.par.data() + m;
+    const std::size_t vl = p.vector_length;
     for (std::size_t t = 0; t < p.length; ++t)
-        if (p.gv_switch[t]) {
-            double& x = p.par[t * p.vector_length + m];
+        if (on[t]) {
+            double& x = par[t * vl];
             x = ratio * (x - mu) + mu;
         }
     HTS_PStream_calc_wuw_and_wum(&p, m);
     double step = 0.1, previous = 0.0;
     for (int iteration = 0; iteration < 5; ++iteration) {
-        const double objective = calc_derivative(p, m);
+        const double objective = calc_derivative(p, on, m);
         if (iteration > 0) {
             if (objective > previous) step *= 0.5;
             if (objective < previous) step *= 1.2;
         }
         for (std::size_t t = 0; t < p.length; ++t)
-            if (p.gv_switch[t]) p.par[t * p.vector_length + m] += step * p.g[t];
+            if (on[t]) par[t * vl] += step * p.g[t];
         previous = objective;
     }
 }
 
+// The trajectory of component m, with the GV switches `on` (as bytes) when
+// the stream has GV.
+void generate_component(HTS_PStream& p, const unsigned char* on, std::size_t m) {
+    const std::size_t width = p.width;
+    const std::size_t vl = p.vector_length;
+    double* wuw = p.wuw.data();
+    double* g = p.g.data();
+    double* par = p.par.data() + m;
+    HTS_PStream_calc_wuw_and_wum(&p, m);
+    for (std::size_t t = 0; t < p.length; ++t) {
+        double* row = wuw + t * width;
+        for (std::size_t i = 1; i < width && i <= t; ++i) {
+            const double* above = wuw + (t - i) * width;
+            row[0] -= above[i] * above[i] * above[0];
+        }
+        for (std::size_t i = 1; i < width; ++i) {
+            for (std::size_t j = 1; i + j < width && j <= t; ++j) {
+                const double* above = wuw + (t - j) * width;
+                row[i] -= above[j] * above[i + j] * above[0];
+            }
+            row[i] /= row[0];
+        }
+    }
+    for (std::size_t t = 0; t < p.length; ++t) {
+        g[t] = p.wum[t];
+        for (std::size_t i = 1; i < width && i <= t; ++i) g[t] -= wuw[(t - i) * width + i] * g[t - i];
+    }
+    for (std::size_t t = p.length; t-- > 0;) {
+        const double* row = wuw + t * width;
+        double x = g[t] / row[0];
+        for (std::size_t i = 1; i < width && t + i < p.length; ++i) x -= row[i] * par[(t + i) * vl];
+        par[t * vl] = x;
+    }
+    if (p.gv_length > 0) apply_gv(p, on, m);
+}
+
 }  // namespace
 
+// For every frame t, every observation t + shift whose window holds frame t
+// (the shifts mirror the window, which matters for windows that are not
+// symmetric) adds its weighted mean to wum[t] and its weighted coefficients to
+// the band row of t, window by window and shift by shift.
 void HTS_PStream_calc_wuw_and_wum(HTS_PStream* pst, std::size_t m) {
     HTS_PStream& p = *pst;
     const std::size_t stride = p.vector_length * p.win_size;
-    for (std::size_t t = 0; t < p.length; ++t) {
-        p.wum[t] = 0.0;
-        for (std::size_t j = 0; j < p.width; ++j) p.wuw[t * p.width + j] = 0.0;
+    const std::int64_t length = static_cast<std::int64_t>(p.length);
+    const std::int64_t width = static_cast<std::int64_t>(p.width);
+    for (std::int64_t t = 0; t < length; ++t) {
+        double* row = p.wuw.data() + t * width;
+        for (std::int64_t j = 0; j < width; ++j) row[j] = 0.0;
+        double wum = 0.0;
         for (std::size_t i = 0; i < p.win_size; ++i) {
-            // Every observation t + shift whose window holds frame t: the shifts
-            // mirror the window, which matters for windows that are not symmetric.
-            for (std::int64_t shift = -p.win_r_width[i]; shift <= -p.win_l_width[i]; ++shift) {
-                const std::int64_t tau = static_cast<std::int64_t>(t) + shift;
-                const double c = coefficient(p, i, -shift);
-                if (tau < 0 || tau >= static_cast<std::int64_t>(p.length) || c == 0.0) continue;
+            const std::int64_t left = p.win_l_width[i], right = p.win_r_width[i];
+            // coefficient[x - left] is the window's coefficient at x, left <= x <= right.
+            const double* coefficient = p.win_coefficient[i].data();
+            for (std::int64_t shift = -right; shift <= -left; ++shift) {
+                const std::int64_t tau = t + shift;
+                const double c = coefficient[-shift - left];
+                if (tau < 0 || tau >= length || c == 0.0) continue;
                 const std::size_t at = static_cast<std::size_t>(tau) * stride + i * p.vector_length + m;
                 const double w = c * p.ivar[at];
-                p.wum[t] += w * p.mean[at];
-                for (std::size_t j = 0; j < p.width && t + j < p.length; ++j) {
-                    const std::int64_t offset = static_cast<std::int64_t>(j) - shift;
-                    if (coefficient(p, i, offset) != 0.0) p.wuw[t * p.width + j] += w * coefficient(p, i, offset);
+                wum += w * p.mean[at];
+                // The band positions j whose coefficient at j - shift lies in the window.
+                const std::int64_t first = std::max<std::int64_t>(0, shift + left);
+                const std::int64_t last = std::min({width - 1, shift + right, length - 1 - t});
+                for (std::int64_t j = first; j <= last; ++j) {
+                    const double cj = coefficient[j - shift - left];
+                    if (cj != 0.0) row[j] += w * cj;
                 }
             }
         }
+        p.wum[static_cast<std::size_t>(t)] = wum;
     }
 }
 
 void HTS_PStream_mlpg(HTS_PStream* pst, std::size_t m) {
-    HTS_PStream& p = *pst;
-    const std::size_t width = p.width;
-    auto wuw = [&](std::size_t t, std::size_t j) -> double& { return p.wuw[t * width + j]; };
-    HTS_PStream_calc_wuw_and_wum(&p, m);
-    for (std::size_t t = 0; t < p.length; ++t) {
-        for (std::size_t i = 1; i < width && i <= t; ++i) wuw(t, 0) -= wuw(t - i, i) * wuw(t - i, i) * wuw(t - i, 0);
-        for (std::size_t i = 1; i < width; ++i) {
-            for (std::size_t j = 1; i + j < width && j <= t; ++j)
-                wuw(t, i) -= wuw(t - j, j) * wuw(t - j, i + j) * wuw(t - j, 0);
-            wuw(t, i) /= wuw(t, 0);
-        }
-    }
-    for (std::size_t t = 0; t < p.length; ++t) {
-        p.g[t] = p.wum[t];
-        for (std::size_t i = 1; i < width && i <= t; ++i) p.g[t] -= wuw(t - i, i) * p.g[t - i];
-    }
-    for (std::size_t t = p.length; t-- > 0;) {
-        double x = p.g[t] / wuw(t, 0);
-        for (std::size_t i = 1; i < width && t + i < p.length; ++i) x -= wuw(t, i) * p.par[(t + i) * p.vector_length + m];
-        p.par[t * p.vector_length + m] = x;
-    }
-    if (p.gv_length > 0) apply_gv(p, m);
+    const std::vector<unsigned char> on = switch_bytes(*pst);
+    generate_component(*pst, on.data(), m);
 }
 
 void HTS_PStreamSet_clear(HTS_PStreamSet* pss) {
@@ -241,36 +276,47 @@ bool create_streams(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::v
 
         if (!msd) {
             const std::size_t fixed = ss.fixed_frames ? ss.fixed_count : 0;
+            // Where each component is read from the state's vectors.
+            std::vector<std::size_t> read(stride);
             const bool remap = ss.remap_row > 0 && ss.remap_vector == 1;
             const std::int64_t a = ss.remap_vector_start;
+            for (std::size_t k = 0; k < p.win_size; ++k)
+                for (std::size_t l = 0; l < vl; ++l) {
+                    std::size_t& r = read[k * vl + l];
+                    r = k * vl + l;
+                    const std::int64_t li = static_cast<std::int64_t>(l);
+                    if (remap && li >= a) {
+                        const std::int64_t b = (li - a) / 8;
+                        if (static_cast<std::int64_t>(vl) - 8 * b - a >= 8)
+                            r = k * vl + static_cast<std::size_t>(a + 8 * b + R[(li - a) - 8 * b]);
+                    }
+                }
+            // The inverse variances of the current state, in component order.
+            std::vector<double> state_ivar(stride);
             std::size_t t = 0;
-            for (std::size_t s = 0; s < sss.total_state; ++s)
-                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++t)
-                    for (std::size_t k = 0; k < p.win_size; ++k)
-                        for (std::size_t l = 0; l < vl; ++l) {
-                            const std::size_t m = k * vl + l;
-                            std::size_t read = m;
-                            const std::int64_t li = static_cast<std::int64_t>(l);
-                            if (remap && li >= a) {
-                                const std::int64_t b = (li - a) / 8;
-                                if (static_cast<std::int64_t>(vl) - 8 * b - a >= 8)
-                                    read = k * vl + static_cast<std::size_t>(a + 8 * b + R[(li - a) - 8 * b]);
+            for (std::size_t s = 0; s < sss.total_state; ++s) {
+                const double* state_mean = ss.mean[s].data();
+                for (std::size_t m = 0; m < stride; ++m) state_ivar[m] = HTS_finv(ss.vari[s][read[m]]);
+                for (std::size_t j = 0; j < sss.duration[s]; ++j, ++t) {
+                    double* mean = p.mean.data() + t * stride;
+                    double* ivar = p.ivar.data() + t * stride;
+                    for (std::size_t k = 0; k < p.win_size; ++k) {
+                        const std::size_t base = k * vl;
+                        if (t < fixed) {
+                            for (std::size_t l = 0; l < vl; ++l) {
+                                mean[base + l] = k == 0 ? ss.fixed_frames[t][l] : 0.0;
+                                ivar[base + l] = k == 0 ? state_ivar[base + l] : 0.0;
                             }
-                            double& mean = p.mean[t * stride + m];
-                            double& ivar = p.ivar[t * stride + m];
-                            if (t < fixed) {
-                                if (k == 0) {
-                                    mean = ss.fixed_frames[t][l];
-                                    ivar = HTS_finv(ss.vari[s][read]);
-                                } else {
-                                    mean = 0.0;
-                                    ivar = 0.0;
-                                }
-                            } else {
-                                mean = ss.mean[s][read];
-                                ivar = k == 0 || inside(t, k, false) ? HTS_finv(ss.vari[s][read]) : 0.0;
-                            }
+                            continue;
                         }
+                        const bool in = k == 0 || inside(t, k, false);
+                        for (std::size_t l = 0; l < vl; ++l) {
+                            mean[base + l] = state_mean[read[base + l]];
+                            ivar[base + l] = in ? state_ivar[base + l] : 0.0;
+                        }
+                    }
+                }
+            }
         } else {
             std::size_t remaining = ss.fixed_frames ? ss.fixed_count : 0;
             std::size_t t = 0, u = 0;
@@ -298,8 +344,10 @@ bool create_streams(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::v
                     ++u;
                 }
         }
-        if (p.length > 0)
-            for (std::size_t m = 0; m < vl; ++m) HTS_PStream_mlpg(&p, m);
+        if (p.length > 0) {
+            const std::vector<unsigned char> on = switch_bytes(p);
+            for (std::size_t m = 0; m < vl; ++m) generate_component(p, on.data(), m);
+        }
     }
     return true;
 }
