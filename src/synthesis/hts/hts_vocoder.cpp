@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Orvanel {
 
@@ -10,6 +11,17 @@ namespace {
 constexpr std::size_t pade_order = 5;
 constexpr double pade[pade_order + 1] = {1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721};
 constexpr std::size_t ir_length = 96;
+
+// Two doubles in one register; the operators work lane by lane.
+typedef double lane_pair __attribute__((vector_size(16)));
+
+lane_pair load_pair(const double* p) {
+    lane_pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store_pair(double* p, lane_pair v) { std::memcpy(p, &v, sizeof v); }
 
 std::int16_t to_sample(double y) {
     if (y > 32767.0) return 32767;
@@ -180,31 +192,52 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
     x = out + x;
     // Stage 2: coefficients 2 .. m through warped FIR filters. Section s
     // (Pade term s + 1) filters q2[s]; each delay line holds m + 2 values.
+    // Sections 0 and 1, and 2 and 3, share a register; section 4 runs alone.
     constexpr std::size_t sections = pade_order;
     double* line = delay + 2 * (pade_order + 1);
     double* q2 = line + sections * (m + 2);
-    double previous[sections], y[sections];
-#pragma GCC unroll 5
-    for (std::size_t s = 0; s < sections; ++s) {
-        line[s] = q2[s];
-        previous[s] = line[sections + s] = aa * q2[s] + alpha * line[sections + s];
-        y[s] = 0.0;
-    }
-    // Value k becomes old[k] + alpha (old[k + 1] - new[k - 1]); the line then
-    // moves on by one, so position k keeps new[k - 1].
+    // Value k becomes old[k] + alpha old[k + 1] - alpha new[k - 1]; the line
+    // then moves on by one, so position k keeps new[k - 1].
+    const lane_pair a2 = {alpha, alpha};
+    lane_pair new01 = load_pair(q2) * lane_pair{aa, aa} + a2 * load_pair(line + sections);
+    lane_pair new23 = load_pair(q2 + 2) * lane_pair{aa, aa} + a2 * load_pair(line + sections + 2);
+    double new4 = aa * q2[4] + alpha * line[sections + 4];
+    store_pair(line, load_pair(q2));
+    store_pair(line + 2, load_pair(q2 + 2));
+    line[4] = q2[4];
+    store_pair(line + sections, new01);
+    store_pair(line + sections + 2, new23);
+    line[sections + 4] = new4;
+    lane_pair y01 = {0.0, 0.0}, y23 = {0.0, 0.0};
+    double y4 = 0.0;
+    lane_pair old01 = load_pair(line + 2 * sections), old23 = load_pair(line + 2 * sections + 2);
+    double old4 = line[2 * sections + 4];
     for (std::size_t k = 2; k <= m; ++k) {
         double* at = line + k * sections;
-        const double bk = b[k];
-#pragma GCC unroll 5
-        for (std::size_t s = 0; s < sections; ++s) {
-            const double value = at[s] + alpha * (at[sections + s] - previous[s]);
-            y[s] += value * bk;
-            at[s] = previous[s];
-            previous[s] = value;
-        }
+        const lane_pair next01 = load_pair(at + sections), next23 = load_pair(at + sections + 2);
+        const double next4 = at[sections + 4];
+        const lane_pair value01 = (old01 + a2 * next01) - a2 * new01;
+        const lane_pair value23 = (old23 + a2 * next23) - a2 * new23;
+        const double value4 = (old4 + alpha * next4) - alpha * new4;
+        const lane_pair bk = {b[k], b[k]};
+        y01 += value01 * bk;
+        y23 += value23 * bk;
+        y4 += value4 * b[k];
+        store_pair(at, new01);
+        store_pair(at + 2, new23);
+        at[4] = new4;
+        new01 = value01;
+        new23 = value23;
+        new4 = value4;
+        old01 = next01;
+        old23 = next23;
+        old4 = next4;
     }
-#pragma GCC unroll 5
-    for (std::size_t s = 0; s < sections; ++s) line[(m + 1) * sections + s] = previous[s];
+    double* end = line + (m + 1) * sections;
+    store_pair(end, new01);
+    store_pair(end + 2, new23);
+    end[4] = new4;
+    const double y[sections] = {y01[0], y01[1], y23[0], y23[1], y4};
     out = 0.0;
     for (std::size_t i = pade_order; i >= 1; --i) {
         q2[i] = y[i - 1];
