@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Orvanel {
 
@@ -16,124 +17,257 @@ double HTS_finv(double x) {
 
 namespace {
 
+// The components of a stream are generated in blocks of L side by side
+// (components m0 .. m0 + L - 1): every component takes the same steps in the
+// same order as it would alone, and the work arrays hold the block lane by
+// lane, wuw[(t * width + j) * L + q], wum[t * L + q] and g[t * L + q] for
+// component m0 + q. A block of one component is the plain generation.
+constexpr std::size_t block_lanes = 8;
+
 // The GV switches of a stream's generated frames as bytes, for the loops
 // that read them frame by frame.
 std::vector<unsigned char> switch_bytes(const HTS_PStream& p) {
     return std::vector<unsigned char>(p.gv_switch.begin(), p.gv_switch.end());
 }
 
-void calc_gv(const HTS_PStream& p, const unsigned char* on, std::size_t m, double& mean, double& vari) {
-    const double* par = p.par.data() + m;
-    const std::size_t vl = p.vector_length;
-    mean = 0.0;
-    vari = 0.0;
-    for (std::size_t t = 0; t < p.length; ++t)
-        if (on[t]) mean += par[t * vl];
-    mean /= static_cast<double>(p.gv_length);
-    for (std::size_t t = 0; t < p.length; ++t)
-        if (on[t]) {
-            const double d = par[t * vl] - mean;
-            vari += d * d;
-        }
-    vari /= static_cast<double>(p.gv_length);
+// Lane by lane over a block, on rows that do not overlap:
+// out -= a b (c), out /= d, out = a.
+template <std::size_t L>
+inline void subtract_products(double* __restrict__ out, const double* __restrict__ a, const double* __restrict__ b,
+                              const double* __restrict__ c) {
+    for (std::size_t q = 0; q < L; ++q) out[q] -= a[q] * b[q] * c[q];
 }
 
-double calc_derivative(HTS_PStream& p, const unsigned char* on, std::size_t m) {
+template <std::size_t L>
+inline void subtract_products(double* __restrict__ out, const double* __restrict__ a, const double* __restrict__ b) {
+    for (std::size_t q = 0; q < L; ++q) out[q] -= a[q] * b[q];
+}
+
+template <std::size_t L>
+inline void divide_lanes(double* __restrict__ out, const double* __restrict__ d) {
+    for (std::size_t q = 0; q < L; ++q) out[q] /= d[q];
+}
+
+template <std::size_t L>
+inline void copy_lanes(double* __restrict__ out, const double* __restrict__ a) {
+    for (std::size_t q = 0; q < L; ++q) out[q] = a[q];
+}
+
+template <std::size_t L>
+void calc_wuw_and_wum_block(const HTS_PStream& p, std::size_t m0, double* __restrict__ wuw, double* __restrict__ wum) {
+    const std::size_t stride = p.vector_length * p.win_size;
+    const std::int64_t length = static_cast<std::int64_t>(p.length);
+    const std::int64_t width = static_cast<std::int64_t>(p.width);
+    const double* __restrict__ ivar = p.ivar.data();
+    const double* __restrict__ mean = p.mean.data();
+    for (std::int64_t t = 0; t < length; ++t) {
+        double* __restrict__ row = wuw + t * width * static_cast<std::int64_t>(L);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(width) * L; ++j) row[j] = 0.0;
+        double sum[L] = {};
+        for (std::size_t i = 0; i < p.win_size; ++i) {
+            const std::int64_t left = p.win_l_width[i], right = p.win_r_width[i];
+            // coefficient[x - left] is the window's coefficient at x, left <= x <= right.
+            const double* coefficient = p.win_coefficient[i].data();
+            for (std::int64_t shift = -right; shift <= -left; ++shift) {
+                const std::int64_t tau = t + shift;
+                const double c = coefficient[-shift - left];
+                if (tau < 0 || tau >= length || c == 0.0) continue;
+                const std::size_t at = static_cast<std::size_t>(tau) * stride + i * p.vector_length + m0;
+                double w[L];
+                for (std::size_t q = 0; q < L; ++q) w[q] = c * ivar[at + q];
+                for (std::size_t q = 0; q < L; ++q) sum[q] += w[q] * mean[at + q];
+                // The band positions j whose coefficient at j - shift lies in the window.
+                const std::int64_t first = std::max<std::int64_t>(0, shift + left);
+                const std::int64_t last = std::min({width - 1, shift + right, length - 1 - t});
+                for (std::int64_t j = first; j <= last; ++j) {
+                    const double cj = coefficient[j - shift - left];
+                    if (cj == 0.0) continue;
+                    double* __restrict__ band = row + j * static_cast<std::int64_t>(L);
+                    for (std::size_t q = 0; q < L; ++q) band[q] += w[q] * cj;
+                }
+            }
+        }
+        for (std::size_t q = 0; q < L; ++q) wum[static_cast<std::size_t>(t) * L + q] = sum[q];
+    }
+}
+
+template <std::size_t L>
+void calc_gv_block(const HTS_PStream& p, const unsigned char* on, std::size_t m0, double (&mean)[L],
+                   double (&vari)[L]) {
+    const double* par = p.par.data() + m0;
+    const std::size_t vl = p.vector_length;
+    double sum[L] = {}, squares[L] = {};
+    for (std::size_t t = 0; t < p.length; ++t)
+        if (on[t])
+            for (std::size_t q = 0; q < L; ++q) sum[q] += par[t * vl + q];
+    for (std::size_t q = 0; q < L; ++q) sum[q] /= static_cast<double>(p.gv_length);
+    for (std::size_t t = 0; t < p.length; ++t)
+        if (on[t])
+            for (std::size_t q = 0; q < L; ++q) {
+                const double d = par[t * vl + q] - sum[q];
+                squares[q] += d * d;
+            }
+    for (std::size_t q = 0; q < L; ++q) {
+        mean[q] = sum[q];
+        vari[q] = squares[q] / static_cast<double>(p.gv_length);
+    }
+}
+
+template <std::size_t L>
+void calc_derivative_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, const double* __restrict__ wuw,
+                           const double* __restrict__ wum, double* __restrict__ g, double (&objective)[L]) {
     const std::size_t n = p.length;
     const std::size_t vl = p.vector_length;
     const std::size_t width = p.width;
     const double w = 1.0 / static_cast<double>(p.win_size * n);
-    double mu = 0.0, sigma2 = 0.0;
-    calc_gv(p, on, m, mu, sigma2);
-    const double v = p.gv_vari[m];
-    const double c = p.gv_mean[m];
-    const double gvobj = -0.5 * sigma2 * v * (sigma2 - 2.0 * c);
-    const double dv = -2.0 * v * (sigma2 - c) / static_cast<double>(n);
-    const double* par = p.par.data() + m;
-    const double* wuw = p.wuw.data();
-    double* g = p.g.data();
+    double mu[L], sigma2[L];
+    calc_gv_block(p, on, m0, mu, sigma2);
+    double v[L], c[L], gvobj[L], dv[L], hmmobj[L];
+    for (std::size_t q = 0; q < L; ++q) {
+        v[q] = p.gv_vari[m0 + q];
+        c[q] = p.gv_mean[m0 + q];
+        gvobj[q] = -0.5 * sigma2[q] * v[q] * (sigma2[q] - 2.0 * c[q]);
+        dv[q] = -2.0 * v[q] * (sigma2[q] - c[q]) / static_cast<double>(n);
+        hmmobj[q] = 0.0;
+    }
+    const double* __restrict__ par = p.par.data() + m0;
     for (std::size_t t = 0; t < n; ++t) {
-        double sum = wuw[t * width] * par[t * vl];
+        double sum[L];
+        for (std::size_t q = 0; q < L; ++q) sum[q] = wuw[t * width * L + q] * par[t * vl + q];
         for (std::size_t i = 1; i < width; ++i) {
-            if (t + i < n) sum += wuw[t * width + i] * par[(t + i) * vl];
-            if (i <= t) sum += wuw[(t - i) * width + i] * par[(t - i) * vl];
+            if (t + i < n)
+                for (std::size_t q = 0; q < L; ++q) sum[q] += wuw[(t * width + i) * L + q] * par[(t + i) * vl + q];
+            if (i <= t)
+                for (std::size_t q = 0; q < L; ++q)
+                    sum[q] += wuw[((t - i) * width + i) * L + q] * par[(t - i) * vl + q];
         }
-        g[t] = sum;
+        for (std::size_t q = 0; q < L; ++q) g[t * L + q] = sum[q];
     }
-    double hmmobj = 0.0;
     const double nn = static_cast<double>(n);
+    // A frame whose switch is off adds 0 in place of its GV term.
+    auto frame = [&](std::size_t t, auto switched) {
+        for (std::size_t q = 0; q < L; ++q) {
+            const double x = par[t * vl + q];
+            const double um = wum[t * L + q];
+            hmmobj[q] += w * x * (um - 0.5 * g[t * L + q]);
+            const double d = x - mu[q];
+            const double h = -w * wuw[t * width * L + q] -
+                             2.0 / (nn * nn) * ((nn - 1.0) * v[q] * (sigma2[q] - c[q]) + 2.0 * v[q] * d * d);
+            if constexpr (decltype(switched)::value)
+                g[t * L + q] = (w * (um - g[t * L + q]) + dv[q] * d) / h;
+            else
+                g[t * L + q] = (w * (um - g[t * L + q]) + 0.0) / h;
+        }
+    };
     for (std::size_t t = 0; t < n; ++t) {
-        const double x = par[t * vl];
-        hmmobj += w * x * (p.wum[t] - 0.5 * g[t]);
-        const double d = x - mu;
-        const double h = -w * wuw[t * width] - 2.0 / (nn * nn) * ((nn - 1.0) * v * (sigma2 - c) + 2.0 * v * d * d);
-        g[t] = (w * (p.wum[t] - g[t]) + (on[t] ? dv * d : 0.0)) / h;
+        if (on[t])
+            frame(t, std::true_type{});
+        else
+            frame(t, std::false_type{});
     }
-    return -(hmmobj + gvobj);
+    for (std::size_t q = 0; q < L; ++q) objective[q] = -(hmmobj[q] + gvobj[q]);
 }
 
-void apply_gv(HTS_PStream& p, const unsigned char* on, std::size_t m) {
-    double mu = 0.0, sigma2 = 0.0;
-    calc_gv(p, on, m, mu, sigma2);
-    const double ratio = std::sqrt(p.gv_mean[m] / sigma2);
-    // A flat trajectory (or a negative GV mean) cannot be scaled: keep the
-    // maximum-likelihood values instead of filling the stream with infinities.
-    if (!std::isfinite(ratio)) return;
-    double* par = p.par.data() + m;
+template <std::size_t L>
+void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, double* wuw, double* wum, double* g) {
+    double mu[L], sigma2[L], ratio[L];
+    calc_gv_block(p, on, m0, mu, sigma2);
+    // A flat trajectory (or a negative GV mean) cannot be scaled: such a
+    // component keeps its maximum-likelihood values instead of filling the
+    // stream with infinities.
+    bool scaled[L], any = false, all = true;
+    for (std::size_t q = 0; q < L; ++q) {
+        ratio[q] = std::sqrt(p.gv_mean[m0 + q] / sigma2[q]);
+        scaled[q] = std::isfinite(ratio[q]);
+        any = any || scaled[q];
+        all = all && scaled[q];
+    }
+    if (!any) return;
+    double* par = p.par.data() + m0;
     const std::size_t vl = p.vector_length;
-    for (std::size_t t = 0; t < p.length; ++t)
-        if (on[t]) {
-            double& x = par[t * vl];
-            x = ratio * (x - mu) + mu;
+    // Adds `change` lane by lane to the switched frames of the lanes that are
+    // scaled: all of them but in a rare block.
+    auto update = [&](auto change) {
+        for (std::size_t t = 0; t < p.length; ++t) {
+            if (!on[t]) continue;
+            double* x = par + t * vl;
+            if (all) {
+                for (std::size_t q = 0; q < L; ++q) x[q] = change(t, q, x[q]);
+            } else {
+                for (std::size_t q = 0; q < L; ++q)
+                    if (scaled[q]) x[q] = change(t, q, x[q]);
+            }
         }
-    HTS_PStream_calc_wuw_and_wum(&p, m);
-    double step = 0.1, previous = 0.0;
+    };
+    update([&](std::size_t, std::size_t q, double x) { return ratio[q] * (x - mu[q]) + mu[q]; });
+    calc_wuw_and_wum_block<L>(p, m0, wuw, wum);
+    double step[L], previous[L], objective[L];
+    for (std::size_t q = 0; q < L; ++q) {
+        step[q] = 0.1;
+        previous[q] = 0.0;
+    }
     for (int iteration = 0; iteration < 5; ++iteration) {
-        const double objective = calc_derivative(p, on, m);
-        if (iteration > 0) {
-            if (objective > previous) step *= 0.5;
-            if (objective < previous) step *= 1.2;
-        }
-        for (std::size_t t = 0; t < p.length; ++t)
-            if (on[t]) par[t * vl] += step * p.g[t];
-        previous = objective;
+        calc_derivative_block<L>(p, on, m0, wuw, wum, g, objective);
+        if (iteration > 0)
+            for (std::size_t q = 0; q < L; ++q) {
+                if (objective[q] > previous[q]) step[q] *= 0.5;
+                if (objective[q] < previous[q]) step[q] *= 1.2;
+            }
+        update([&](std::size_t t, std::size_t q, double x) { return x + step[q] * g[t * L + q]; });
+        for (std::size_t q = 0; q < L; ++q) previous[q] = objective[q];
     }
 }
 
-// The trajectory of component m, with the GV switches `on` (as bytes) when
-// the stream has GV.
-void generate_component(HTS_PStream& p, const unsigned char* on, std::size_t m) {
+// The trajectories of components m0 .. m0 + L - 1, with the GV switches `on`
+// (as bytes) when the stream has GV.
+template <std::size_t L>
+void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, double* __restrict__ wuw,
+                    double* __restrict__ wum, double* __restrict__ g) {
     const std::size_t width = p.width;
     const std::size_t vl = p.vector_length;
-    double* wuw = p.wuw.data();
-    double* g = p.g.data();
-    double* par = p.par.data() + m;
-    HTS_PStream_calc_wuw_and_wum(&p, m);
+    double* __restrict__ par = p.par.data() + m0;
+    calc_wuw_and_wum_block<L>(p, m0, wuw, wum);
     for (std::size_t t = 0; t < p.length; ++t) {
-        double* row = wuw + t * width;
+        double* row = wuw + t * width * L;
         for (std::size_t i = 1; i < width && i <= t; ++i) {
-            const double* above = wuw + (t - i) * width;
-            row[0] -= above[i] * above[i] * above[0];
+            const double* above = wuw + (t - i) * width * L;
+            subtract_products<L>(row, above + i * L, above + i * L, above);
         }
         for (std::size_t i = 1; i < width; ++i) {
             for (std::size_t j = 1; i + j < width && j <= t; ++j) {
-                const double* above = wuw + (t - j) * width;
-                row[i] -= above[j] * above[i + j] * above[0];
+                const double* above = wuw + (t - j) * width * L;
+                subtract_products<L>(row + i * L, above + j * L, above + (i + j) * L, above);
             }
-            row[i] /= row[0];
+            divide_lanes<L>(row + i * L, row);
         }
     }
     for (std::size_t t = 0; t < p.length; ++t) {
-        g[t] = p.wum[t];
-        for (std::size_t i = 1; i < width && i <= t; ++i) g[t] -= wuw[(t - i) * width + i] * g[t - i];
+        copy_lanes<L>(g + t * L, wum + t * L);
+        for (std::size_t i = 1; i < width && i <= t; ++i)
+            subtract_products<L>(g + t * L, wuw + ((t - i) * width + i) * L, g + (t - i) * L);
     }
     for (std::size_t t = p.length; t-- > 0;) {
-        const double* row = wuw + t * width;
-        double x = g[t] / row[0];
-        for (std::size_t i = 1; i < width && t + i < p.length; ++i) x -= row[i] * par[(t + i) * vl];
-        par[t * vl] = x;
+        const double* row = wuw + t * width * L;
+        double x[L];
+        for (std::size_t q = 0; q < L; ++q) x[q] = g[t * L + q] / row[q];
+        for (std::size_t i = 1; i < width && t + i < p.length; ++i)
+            for (std::size_t q = 0; q < L; ++q) x[q] -= row[i * L + q] * par[(t + i) * vl + q];
+        for (std::size_t q = 0; q < L; ++q) par[t * vl + q] = x[q];
     }
-    if (p.gv_length > 0) apply_gv(p, on, m);
+    if (p.gv_length > 0) apply_gv_block<L>(p, on, m0, wuw, wum, g);
+}
+
+// Every component of the stream, in blocks of eight, then four, two and one.
+void generate_stream(HTS_PStream& p) {
+    const std::vector<unsigned char> on = switch_bytes(p);
+    double* wuw = p.wuw.data();
+    double* wum = p.wum.data();
+    double* g = p.g.data();
+    std::size_t m = 0;
+    for (; m + 8 <= p.vector_length; m += 8) generate_block<8>(p, on.data(), m, wuw, wum, g);
+    if (m + 4 <= p.vector_length) generate_block<4>(p, on.data(), m, wuw, wum, g), m += 4;
+    if (m + 2 <= p.vector_length) generate_block<2>(p, on.data(), m, wuw, wum, g), m += 2;
+    if (m + 1 <= p.vector_length) generate_block<1>(p, on.data(), m, wuw, wum, g);
 }
 
 }  // namespace
@@ -143,41 +277,12 @@ void generate_component(HTS_PStream& p, const unsigned char* on, std::size_t m) 
 // symmetric) adds its weighted mean to wum[t] and its weighted coefficients to
 // the band row of t, window by window and shift by shift.
 void HTS_PStream_calc_wuw_and_wum(HTS_PStream* pst, std::size_t m) {
-    HTS_PStream& p = *pst;
-    const std::size_t stride = p.vector_length * p.win_size;
-    const std::int64_t length = static_cast<std::int64_t>(p.length);
-    const std::int64_t width = static_cast<std::int64_t>(p.width);
-    for (std::int64_t t = 0; t < length; ++t) {
-        double* row = p.wuw.data() + t * width;
-        for (std::int64_t j = 0; j < width; ++j) row[j] = 0.0;
-        double wum = 0.0;
-        for (std::size_t i = 0; i < p.win_size; ++i) {
-            const std::int64_t left = p.win_l_width[i], right = p.win_r_width[i];
-            // coefficient[x - left] is the window's coefficient at x, left <= x <= right.
-            const double* coefficient = p.win_coefficient[i].data();
-            for (std::int64_t shift = -right; shift <= -left; ++shift) {
-                const std::int64_t tau = t + shift;
-                const double c = coefficient[-shift - left];
-                if (tau < 0 || tau >= length || c == 0.0) continue;
-                const std::size_t at = static_cast<std::size_t>(tau) * stride + i * p.vector_length + m;
-                const double w = c * p.ivar[at];
-                wum += w * p.mean[at];
-                // The band positions j whose coefficient at j - shift lies in the window.
-                const std::int64_t first = std::max<std::int64_t>(0, shift + left);
-                const std::int64_t last = std::min({width - 1, shift + right, length - 1 - t});
-                for (std::int64_t j = first; j <= last; ++j) {
-                    const double cj = coefficient[j - shift - left];
-                    if (cj != 0.0) row[j] += w * cj;
-                }
-            }
-        }
-        p.wum[static_cast<std::size_t>(t)] = wum;
-    }
+    calc_wuw_and_wum_block<1>(*pst, m, pst->wuw.data(), pst->wum.data());
 }
 
 void HTS_PStream_mlpg(HTS_PStream* pst, std::size_t m) {
     const std::vector<unsigned char> on = switch_bytes(*pst);
-    generate_component(*pst, on.data(), m);
+    generate_block<1>(*pst, on.data(), m, pst->wuw.data(), pst->wum.data(), pst->g.data());
 }
 
 void HTS_PStreamSet_clear(HTS_PStreamSet* pss) {
@@ -243,9 +348,10 @@ bool create_streams(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::v
         if (p.length > 0) {
             p.mean.assign(p.length * stride, 0.0);
             p.ivar.assign(p.length * stride, 0.0);
-            p.wum.assign(p.length, 0.0);
-            p.wuw.assign(p.length * p.width, 0.0);
-            p.g.assign(p.length, 0.0);
+            const std::size_t lanes = std::clamp<std::size_t>(vl, 1, block_lanes);
+            p.wum.assign(p.length * lanes, 0.0);
+            p.wuw.assign(p.length * p.width * lanes, 0.0);
+            p.g.assign(p.length * lanes, 0.0);
             p.par.assign(p.length * vl, 0.0);
         }
         if (!ss.gv_switch.empty()) {
@@ -344,10 +450,7 @@ bool create_streams(HTS_PStreamSet* pss, const HTS_SStreamSet& sss, const std::v
                     ++u;
                 }
         }
-        if (p.length > 0) {
-            const std::vector<unsigned char> on = switch_bytes(p);
-            for (std::size_t m = 0; m < vl; ++m) generate_component(p, on.data(), m);
-        }
+        if (p.length > 0) generate_stream(p);
     }
     return true;
 }
