@@ -143,7 +143,13 @@ double impulse_energy(hts_vocoder* v, const double* c) {
     h[0] = std::exp(c[0]);
     for (std::size_t j = 0; j + 1 < ir_length; ++j) {
         const double hj = h[j];
-        for (std::size_t n = j + 1; n < ir_length; ++n) sum[n] += kc[n - j] * hj;
+        std::size_t n = j + 1;
+        if ((ir_length - n) % 2 != 0) {
+            sum[n] += kc[n - j] * hj;
+            ++n;
+        }
+        const lane_pair h2 = {hj, hj};
+        for (; n < ir_length; n += 2) store_pair(sum + n, load_pair(sum + n) + load_pair(kc + n - j) * h2);
         h[j + 1] = sum[j + 1] / static_cast<double>(j + 1);
     }
     double energy = 0.0;
@@ -170,11 +176,20 @@ double mlsa_energy(hts_vocoder* v, const double* b, std::size_t m, double alpha)
     return impulse_energy(v, v->energy_cepstrum.data());
 }
 
+namespace {
+
+// One sample through the MLSA filter. With `advance`, next[k] := b[k] +
+// step[k] for k = 1 .. m as soon as the sample is done with b[k] (next may be
+// b itself): the vocoder's per-sample move of the coefficients, in the same
+// pass.
+//
 // The second stage runs its five Pade sections side by side: the input of
 // every section is a value of the previous sample, so the sections do not
 // wait for each other. Their delay lines are interleaved, value k of section
 // s at 5 k + s, and updated in one pass that also shifts them.
-double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay) {
+template <bool advance>
+double run_mlsa(double x, const double* b, double* next, const double* step, std::size_t m, double alpha,
+                double* delay) {
     if (m == 0) return x;
     const double aa = 1.0 - alpha * alpha;
     // Stage 1: the first coefficient.
@@ -190,6 +205,7 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
     }
     q[0] = x;
     x = out + x;
+    if constexpr (advance) next[1] = b[1] + step[1];
     // Stage 2: coefficients 2 .. m through warped FIR filters. Section s
     // (Pade term s + 1) filters q2[s]; each delay line holds m + 2 values.
     // Sections 0 and 1, and 2 and 3, share a register; section 4 runs alone.
@@ -219,10 +235,12 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
         const lane_pair value01 = (old01 + a2 * next01) - a2 * new01;
         const lane_pair value23 = (old23 + a2 * next23) - a2 * new23;
         const double value4 = (old4 + alpha * next4) - alpha * new4;
-        const lane_pair bk = {b[k], b[k]};
+        const double coefficient = b[k];
+        const lane_pair bk = {coefficient, coefficient};
         y01 += value01 * bk;
         y23 += value23 * bk;
-        y4 += value4 * b[k];
+        y4 += value4 * coefficient;
+        if constexpr (advance) next[k] = coefficient + step[k];
         store_pair(at, new01);
         store_pair(at + 2, new23);
         at[4] = new4;
@@ -247,6 +265,12 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
     }
     q2[0] = x;
     return out + x;
+}
+
+}  // namespace
+
+double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay) {
+    return run_mlsa<false>(x, b, nullptr, nullptr, m, alpha, delay);
 }
 
 double vocoder_gaussian(hts_vocoder* v) {
@@ -368,9 +392,9 @@ void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double*
     for (std::size_t i = 0; i < v->frame_period; ++i) {
         double e = excitation(v);
         if (e != 0.0) e *= std::exp(c[0]);
-        const double y = volume * mlsa_filter(e, c, m, alpha, delay);
+        const double y = volume * run_mlsa<true>(e, c, c, cinc, m, alpha, delay);
+        c[0] += cinc[0];
         if (out.owner) out.owner->on_output_sample(to_sample(y));
-        for (std::size_t k = 0; k <= m; ++k) c[k] += cinc[k];
     }
     v->pitch_point = p;
     for (std::size_t k = 0; k <= m; ++k) c[k] = cc[k];
