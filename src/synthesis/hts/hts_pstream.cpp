@@ -24,6 +24,22 @@ namespace {
 // component m0 + q. A block of one component is the plain generation.
 constexpr std::size_t block_lanes = 8;
 
+// The work arrays of a block, and a copy of the band rows and weighted means
+// before their factorisation, which the GV refinement starts from again.
+struct block_work {
+    double* wuw;
+    double* wum;
+    double* g;
+    std::vector<double> band_copy;
+    std::vector<double> mean_copy;
+
+    block_work(HTS_PStream& p, std::size_t lanes) : wuw(p.wuw.data()), wum(p.wum.data()), g(p.g.data()) {
+        if (p.gv_length == 0) return;
+        band_copy.resize(p.length * p.width * lanes);
+        mean_copy.resize(p.length * lanes);
+    }
+};
+
 // The GV switches of a stream's generated frames as bytes, for the loops
 // that read them frame by frame.
 std::vector<unsigned char> switch_bytes(const HTS_PStream& p) {
@@ -60,9 +76,9 @@ void calc_wuw_and_wum_block(const HTS_PStream& p, std::size_t m0, double* __rest
     const std::int64_t width = static_cast<std::int64_t>(p.width);
     const double* __restrict__ ivar = p.ivar.data();
     const double* __restrict__ mean = p.mean.data();
+    std::fill(wuw, wuw + p.length * p.width * L, 0.0);
     for (std::int64_t t = 0; t < length; ++t) {
         double* __restrict__ row = wuw + t * width * static_cast<std::int64_t>(L);
-        for (std::size_t j = 0; j < static_cast<std::size_t>(width) * L; ++j) row[j] = 0.0;
         double sum[L] = {};
         for (std::size_t i = 0; i < p.win_size; ++i) {
             const std::int64_t left = p.win_l_width[i], right = p.win_r_width[i];
@@ -169,7 +185,10 @@ void calc_derivative_block(HTS_PStream& p, const unsigned char* on, std::size_t 
 }
 
 template <std::size_t L>
-void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, double* wuw, double* wum, double* g) {
+void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
+    double* wuw = work.wuw;
+    double* wum = work.wum;
+    double* g = work.g;
     double mu[L], sigma2[L], ratio[L];
     calc_gv_block(p, on, m0, mu, sigma2);
     // A flat trajectory (or a negative GV mean) cannot be scaled: such a
@@ -200,7 +219,8 @@ void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, dou
         }
     };
     update([&](std::size_t, std::size_t q, double x) { return ratio[q] * (x - mu[q]) + mu[q]; });
-    calc_wuw_and_wum_block<L>(p, m0, wuw, wum);
+    std::copy(work.band_copy.begin(), work.band_copy.begin() + p.length * p.width * L, wuw);
+    std::copy(work.mean_copy.begin(), work.mean_copy.begin() + p.length * L, wum);
     double step[L], previous[L], objective[L];
     for (std::size_t q = 0; q < L; ++q) {
         step[q] = 0.1;
@@ -221,12 +241,18 @@ void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, dou
 // The trajectories of components m0 .. m0 + L - 1, with the GV switches `on`
 // (as bytes) when the stream has GV.
 template <std::size_t L>
-void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, double* __restrict__ wuw,
-                    double* __restrict__ wum, double* __restrict__ g) {
+void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
     const std::size_t width = p.width;
     const std::size_t vl = p.vector_length;
+    double* __restrict__ wuw = work.wuw;
+    double* __restrict__ wum = work.wum;
+    double* __restrict__ g = work.g;
     double* __restrict__ par = p.par.data() + m0;
     calc_wuw_and_wum_block<L>(p, m0, wuw, wum);
+    if (p.gv_length > 0) {
+        std::copy(wuw, wuw + p.length * width * L, work.band_copy.begin());
+        std::copy(wum, wum + p.length * L, work.mean_copy.begin());
+    }
     for (std::size_t t = 0; t < p.length; ++t) {
         double* row = wuw + t * width * L;
         for (std::size_t i = 1; i < width && i <= t; ++i) {
@@ -254,20 +280,18 @@ void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, dou
             for (std::size_t q = 0; q < L; ++q) x[q] -= row[i * L + q] * par[(t + i) * vl + q];
         for (std::size_t q = 0; q < L; ++q) par[t * vl + q] = x[q];
     }
-    if (p.gv_length > 0) apply_gv_block<L>(p, on, m0, wuw, wum, g);
+    if (p.gv_length > 0) apply_gv_block<L>(p, on, m0, work);
 }
 
 // Every component of the stream, in blocks of eight, then four, two and one.
 void generate_stream(HTS_PStream& p) {
     const std::vector<unsigned char> on = switch_bytes(p);
-    double* wuw = p.wuw.data();
-    double* wum = p.wum.data();
-    double* g = p.g.data();
+    block_work work(p, std::min(p.vector_length, block_lanes));
     std::size_t m = 0;
-    for (; m + 8 <= p.vector_length; m += 8) generate_block<8>(p, on.data(), m, wuw, wum, g);
-    if (m + 4 <= p.vector_length) generate_block<4>(p, on.data(), m, wuw, wum, g), m += 4;
-    if (m + 2 <= p.vector_length) generate_block<2>(p, on.data(), m, wuw, wum, g), m += 2;
-    if (m + 1 <= p.vector_length) generate_block<1>(p, on.data(), m, wuw, wum, g);
+    for (; m + block_lanes <= p.vector_length; m += block_lanes) generate_block<block_lanes>(p, on.data(), m, work);
+    if (m + 4 <= p.vector_length) generate_block<4>(p, on.data(), m, work), m += 4;
+    if (m + 2 <= p.vector_length) generate_block<2>(p, on.data(), m, work), m += 2;
+    if (m + 1 <= p.vector_length) generate_block<1>(p, on.data(), m, work);
 }
 
 }  // namespace
@@ -282,7 +306,8 @@ void HTS_PStream_calc_wuw_and_wum(HTS_PStream* pst, std::size_t m) {
 
 void HTS_PStream_mlpg(HTS_PStream* pst, std::size_t m) {
     const std::vector<unsigned char> on = switch_bytes(*pst);
-    generate_block<1>(*pst, on.data(), m, pst->wuw.data(), pst->wum.data(), pst->g.data());
+    block_work work(*pst, 1);
+    generate_block<1>(*pst, on.data(), m, work);
 }
 
 void HTS_PStreamSet_clear(HTS_PStreamSet* pss) {

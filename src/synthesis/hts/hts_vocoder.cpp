@@ -116,10 +116,10 @@ void make_warp_matrix(hts_vocoder* v, std::size_t m, double alpha) {
 }
 
 // c := the sum of the warp matrix's columns first .. last weighted by b.
-void warp_columns(const hts_vocoder& v, const double* b, std::size_t first, std::size_t last, double* c) {
+void warp_columns(const hts_vocoder& v, const double* b, std::size_t first, std::size_t last, double* __restrict__ c) {
     for (std::size_t n = 0; n < ir_length; ++n) c[n] = 0.0;
     for (std::size_t j = first; j <= last; ++j) {
-        const double* column = v.warp_matrix.data() + j * ir_length;
+        const double* __restrict__ column = v.warp_matrix.data() + j * ir_length;
         const double weight = b[j];
         for (std::size_t n = 0; n < ir_length; ++n) c[n] += column[n] * weight;
     }
