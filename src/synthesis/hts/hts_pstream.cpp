@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace Orvanel {
 
@@ -129,6 +128,30 @@ void calc_gv_block(const HTS_PStream& p, const unsigned char* on, std::size_t m0
     }
 }
 
+// What a frame of the derivative needs of each lane: the trajectory's mean,
+// (n - 1) v (sigma^2 - c), 2 v and the GV step dv (see calc_derivative_block).
+template <std::size_t L>
+struct derivative_lanes {
+    double mu[L], fixed[L], two_v[L], dv[L];
+};
+
+// One frame of the derivative, lane by lane; a frame whose switch is off adds
+// 0 in place of its GV term.
+template <std::size_t L, bool switched>
+inline void derivative_frame(const double* __restrict__ x, const double* __restrict__ um,
+                             const double* __restrict__ diagonal, double* __restrict__ g, double* __restrict__ hmmobj,
+                             const derivative_lanes<L>& k, double w, double scale) {
+    for (std::size_t q = 0; q < L; ++q) {
+        hmmobj[q] += w * x[q] * (um[q] - 0.5 * g[q]);
+        const double d = x[q] - k.mu[q];
+        const double h = -w * diagonal[q] - scale * (k.fixed[q] + k.two_v[q] * d * d);
+        if constexpr (switched)
+            g[q] = (w * (um[q] - g[q]) + k.dv[q] * d) / h;
+        else
+            g[q] = (w * (um[q] - g[q]) + 0.0) / h;
+    }
+}
+
 template <std::size_t L>
 void calc_derivative_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, const double* __restrict__ wuw,
                            const double* __restrict__ wum, double* __restrict__ g, double (&objective)[L]) {
@@ -160,26 +183,20 @@ void calc_derivative_block(HTS_PStream& p, const unsigned char* on, std::size_t 
         for (std::size_t q = 0; q < L; ++q) g[t * L + q] = sum[q];
     }
     const double nn = static_cast<double>(n);
-    // A frame whose switch is off adds 0 in place of its GV term.
-    auto frame = [&](std::size_t t, auto switched) {
-        for (std::size_t q = 0; q < L; ++q) {
-            const double x = par[t * vl + q];
-            const double um = wum[t * L + q];
-            hmmobj[q] += w * x * (um - 0.5 * g[t * L + q]);
-            const double d = x - mu[q];
-            const double h = -w * wuw[t * width * L + q] -
-                             2.0 / (nn * nn) * ((nn - 1.0) * v[q] * (sigma2[q] - c[q]) + 2.0 * v[q] * d * d);
-            if constexpr (decltype(switched)::value)
-                g[t * L + q] = (w * (um - g[t * L + q]) + dv[q] * d) / h;
-            else
-                g[t * L + q] = (w * (um - g[t * L + q]) + 0.0) / h;
-        }
-    };
+    const double scale = 2.0 / (nn * nn);
+    derivative_lanes<L> k;
+    for (std::size_t q = 0; q < L; ++q) {
+        k.mu[q] = mu[q];
+        k.fixed[q] = (nn - 1.0) * v[q] * (sigma2[q] - c[q]);
+        k.two_v[q] = 2.0 * v[q];
+        k.dv[q] = dv[q];
+    }
     for (std::size_t t = 0; t < n; ++t) {
+        const double* x = par + t * vl;
         if (on[t])
-            frame(t, std::true_type{});
+            derivative_frame<L, true>(x, wum + t * L, wuw + t * width * L, g + t * L, hmmobj, k, w, scale);
         else
-            frame(t, std::false_type{});
+            derivative_frame<L, false>(x, wum + t * L, wuw + t * width * L, g + t * L, hmmobj, k, w, scale);
     }
     for (std::size_t q = 0; q < L; ++q) objective[q] = -(hmmobj[q] + gvobj[q]);
 }
