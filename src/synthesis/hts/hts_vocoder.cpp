@@ -12,6 +12,17 @@ constexpr std::size_t pade_order = 5;
 constexpr double pade[pade_order + 1] = {1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721};
 constexpr std::size_t ir_length = 96;
 
+// On x86-64 the frame loop, with the excitation and the MLSA filter inlined
+// into it, is compiled twice and chosen when the program starts: for
+// processors with AVX2, whose three-operand instructions need no register
+// copies, and for any other. Both run the same operations in the same order
+// (there is no fused multiply-add in either), so they make the same samples.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVANEL_VOCODER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVANEL_VOCODER_CLONES
+#endif
+
 // Two doubles in one register; the operators work lane by lane.
 typedef double lane_pair __attribute__((vector_size(16)));
 
@@ -57,7 +68,7 @@ void freqt(hts_vocoder* v, const double* c1, std::size_t m1, double* c2, std::si
     for (std::size_t j = 0; j <= m2; ++j) c2[j] = g[j];
 }
 
-double excitation(hts_vocoder* v) {
+[[gnu::always_inline]] inline double excitation(hts_vocoder* v) {
     const std::size_t n = v->pulse_filter.size();
     if (n > 0) {
         const double noise = vocoder_gaussian(v);
@@ -188,8 +199,8 @@ namespace {
 // wait for each other. Their delay lines are interleaved, value k of section
 // s at 5 k + s, and updated in one pass that also shifts them.
 template <bool advance>
-double run_mlsa(double x, const double* b, double* next, const double* step, std::size_t m, double alpha,
-                double* delay) {
+[[gnu::always_inline]] inline double run_mlsa(double x, const double* b, double* next, const double* step,
+                                              std::size_t m, double alpha, double* delay) {
     if (m == 0) return x;
     const double aa = 1.0 - alpha * alpha;
     // Stage 1: the first coefficient.
@@ -228,7 +239,8 @@ double run_mlsa(double x, const double* b, double* next, const double* step, std
     double y4 = 0.0;
     lane_pair old01 = load_pair(line + 2 * sections), old23 = load_pair(line + 2 * sections + 2);
     double old4 = line[2 * sections + 4];
-    for (std::size_t k = 2; k <= m; ++k) {
+    // Value k of every section; the loop takes two per turn.
+    auto value = [&](std::size_t k) {
         double* at = line + k * sections;
         const lane_pair next01 = load_pair(at + sections), next23 = load_pair(at + sections + 2);
         const double next4 = at[sections + 4];
@@ -250,7 +262,13 @@ double run_mlsa(double x, const double* b, double* next, const double* step, std
         old01 = next01;
         old23 = next23;
         old4 = next4;
+    };
+    std::size_t k = 2;
+    for (; k + 1 <= m; k += 2) {
+        value(k);
+        value(k + 1);
     }
+    if (k <= m) value(k);
     double* end = line + (m + 1) * sections;
     store_pair(end, new01);
     store_pair(end + 2, new23);
@@ -332,13 +350,13 @@ void vocoder_postfilter(hts_vocoder* v, double* mc, std::size_t m, double alpha,
     const double e1 = impulse_energy(v, c);
     b[1] -= beta * alpha * b[2];
     for (std::size_t k = 2; k <= m; ++k) b[k] *= 1.0 + beta;
-    for (std::size_t n = 0; n < ir_length; ++n)
-        c[n] = column0[n] * b[0] + column1[n] * b[1] + (1.0 + beta) * rest[n];
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = column0[n] * b[0] + column1[n] * b[1] + (1.0 + beta) * rest[n];
     const double e2 = impulse_energy(v, c);
     b[0] += std::log(e1 / e2) / 2.0;
     mlsa_to_mel_cepstrum(b, mc, m, alpha);
 }
 
+ORVANEL_VOCODER_CLONES
 void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double* spectrum, const double* bands,
                               std::size_t band_count, const bandpass_filter_bank& bpf, double alpha, double beta,
                               double volume, const HTS_SampleOutput& out) {
