@@ -127,6 +127,103 @@ TEST(HtsVocoder, MixedExcitationInAnUnvoicedFrameIsRawNoise) {
               std::int16_t(1000.0 * (std::sqrt(160.0) * 0.2 + n[0] * 0.2 + n[1] * noise_tap)));
 }
 
+// Over two voiced frames, while the rings wrap round many times, every
+// sample is the sum over the taps j = 0 .. N - 1 of the pulse and noise
+// values N - 1 - j samples back through their filters; a flat spectrum passes
+// the excitation unchanged.
+TEST(HtsVocoder, MixedExcitationReadsItsRingsFromOldestToNewest) {
+    bandpass_filter_bank bpf{2, 3, {{0.5, 0.2, 0.1}, {0.1, 0.2, 0.3}}};
+    const double pulse_filter[3] = {0.1, 0.2, 0.3}, noise_filter[3] = {0.5, 0.2, 0.1};  // levels 1 and 0
+    hts_vocoder v;
+    vocoder_initialize(&v, 1, 16000, 80);
+    recording_sink sink;
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<double> mc(2, 0.0), bands{1.0, 0.0};
+        vocoder_synthesize_frame(&v, 1, std::log(100.0), mc.data(), bands.data(), 2, bpf, 0.0, 0.0, 1000.0,
+                                 HTS_SampleOutput{&sink});
+    }
+    ASSERT_EQ(sink.samples.size(), 160u);
+    const auto noise = reference_gaussians(160);
+    const double period = vocoder_pitch_period(std::log(100.0), 16000);
+    std::vector<double> pulses(160, 0.0);
+    double counter = period;
+    for (std::size_t i = 0; i < 160; ++i)
+        if ((counter += 1.0) >= period) {
+            pulses[i] = std::sqrt(period);
+            counter -= period;
+        }
+    for (std::size_t i = 0; i < 160; ++i) {
+        double x = 0.0;
+        for (std::size_t j = 0; j < 3; ++j) {
+            const bool before = i + j < 2;  // the rings start at zero
+            const std::size_t at = before ? 0 : i + j - 2;
+            x += (before ? 0.0 : pulses[at]) * pulse_filter[j] + (before ? 0.0 : noise[at]) * noise_filter[j];
+        }
+        EXPECT_EQ(sink.samples[i], std::int16_t(1000.0 * x)) << i;
+    }
+}
+
+// The two-stage MLSA filter as it is defined: each stage is the Pade
+// structure over five sections, section i filtering the previous sample's
+// value q[i - 1]; the first stage's sections are one-coefficient warped
+// filters, the second's warped FIR filters over b[2 .. m], each with a delay
+// line of its own.
+struct reference_mlsa {
+    explicit reference_mlsa(std::size_t order)
+        : m(order), d(6, 0.0), q(6, 0.0), lines(5, std::vector<double>(order + 2, 0.0)), q2(6, 0.0) {}
+
+    template <class section>
+    static double pade(double x, std::vector<double>& values, section filter) {
+        static const double r[6] = {1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721};
+        double sum = 0.0;
+        for (std::size_t i = 5; i >= 1; --i) {
+            values[i] = filter(i, values[i - 1]);
+            x += (i % 2 == 1 ? 1.0 : -1.0) * values[i] * r[i];
+            sum += values[i] * r[i];
+        }
+        values[0] = x;
+        return sum + x;
+    }
+
+    double operator()(double x, const std::vector<double>& b, double a) {
+        const double aa = 1.0 - a * a;
+        x = pade(x, q, [&](std::size_t i, double in) {
+            d[i] = aa * in + a * d[i];
+            return d[i] * b[1];
+        });
+        return pade(x, q2, [&](std::size_t i, double in) {
+            std::vector<double>& D = lines[i - 1];
+            D[0] = in;
+            D[1] = aa * D[0] + a * D[1];
+            for (std::size_t k = 2; k <= m; ++k) D[k] += a * (D[k + 1] - D[k - 1]);
+            double y = 0.0;
+            for (std::size_t k = 2; k <= m; ++k) y += D[k] * b[k];
+            for (std::size_t k = m + 1; k >= 2; --k) D[k] = D[k - 1];
+            return y;
+        });
+    }
+
+    std::size_t m;
+    std::vector<double> d, q;
+    std::vector<std::vector<double>> lines;
+    std::vector<double> q2;
+};
+
+TEST(HtsVocoder, MlsaFilterFollowsItsTwoStages) {
+    for (std::size_t m : {1u, 2u, 3u, 6u, 9u}) {
+        std::vector<double> b(m + 1);
+        for (std::size_t k = 0; k <= m; ++k) b[k] = 0.3 * std::cos(double(3 * k + 1)) / double(k + 1);
+        std::vector<double> delay(5 * m + 28, 0.0);
+        reference_mlsa reference(m);
+        for (std::size_t n = 0; n < 300; ++n) {
+            const double x = n % 37 == 0 ? 1.0 : 0.1 * std::sin(double(n));
+            const double expected = reference(x, b, 0.42);
+            EXPECT_NEAR(mlsa_filter(x, b.data(), m, 0.42, delay.data()), expected, 1e-12 * (1.0 + std::fabs(expected)))
+                << "order " << m << ", sample " << n;
+        }
+    }
+}
+
 // Impulse response of a filter exp(sum c_k z^-k) from its defining recursion.
 std::vector<double> exp_series(const std::vector<double>& c, std::size_t length) {
     std::vector<double> h(length, 0.0);
@@ -183,6 +280,38 @@ TEST(HtsVocoder, EnergyAndPostfilter) {
     EXPECT_NEAR(after[2], 1.4 * before[2], 1e-12);
     EXPECT_NEAR(after[3], 1.4 * before[3], 1e-12);
     EXPECT_NEAR(mlsa_energy(&v, after.data(), 3, 0.42), mlsa_energy(&v, before.data(), 3, 0.42), 1e-9);
+}
+
+// The cepstrum of orders 0 .. 95 that mel-cepstrum mc warps to by a, through
+// the recursive frequency transform of cepstra.
+std::vector<double> warped_cepstrum(const std::vector<double>& mc, double a) {
+    std::vector<double> g(96, 0.0), d(96);
+    for (std::size_t i = mc.size(); i-- > 0;) {
+        d = g;
+        g[0] = mc[i] + a * d[0];
+        g[1] = (1.0 - a * a) * d[0] + a * d[1];
+        for (std::size_t j = 2; j < 96; ++j) g[j] = d[j - 1] + a * (d[j] - g[j - 1]);
+    }
+    return g;
+}
+
+// The energy of MLSA coefficients: their mel-cepstrum warped by -alpha to a
+// cepstrum of 96 coefficients, its first 96 impulse response samples squared
+// and summed; for several orders, with the same vocoder (its warp is made
+// again for each order).
+TEST(HtsVocoder, EnergyFollowsTheWarpedImpulseResponse) {
+    hts_vocoder v;
+    vocoder_initialize(&v, 2, 16000, 80);
+    for (std::size_t m : {2u, 5u, 3u, 24u}) {
+        for (double alpha : {0.42, 0.0, -0.3}) {
+            std::vector<double> b(m + 1), mc(m + 1);
+            for (std::size_t k = 0; k <= m; ++k) b[k] = 0.4 * std::sin(double(2 * k + 1)) / double(k + 1);
+            mlsa_to_mel_cepstrum(b.data(), mc.data(), m, alpha);
+            double expected = 0.0;
+            for (double h : exp_series(warped_cepstrum(mc, -alpha), 96)) expected += h * h;
+            EXPECT_NEAR(mlsa_energy(&v, b.data(), m, alpha), expected, 1e-12 * expected) << m << " " << alpha;
+        }
+    }
 }
 
 TEST(HtsVocoder, ThePeriodMovesLinearlyBetweenVoicedFrames) {

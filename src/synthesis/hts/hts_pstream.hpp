@@ -24,8 +24,11 @@ struct HTS_PStream {
     std::vector<double> par;       // [frame * vector_length + component]
     std::vector<double> mean;      // [frame * (vector_length * win_size) + window * vector_length + component]
     std::vector<double> ivar;
+    // Work arrays of the generation, for a block of up to eight components
+    // generated side by side (lane q: component m0 + q of the block):
+    // g and wum [frame * lanes + q], wuw [(frame * width + j) * lanes + q].
     std::vector<double> g;
-    std::vector<double> wuw;       // [frame * width + j]
+    std::vector<double> wuw;
     std::vector<double> wum;
     std::size_t win_size = 0;
     std::vector<std::int32_t> win_l_width;
@@ -52,7 +55,7 @@ void HTS_PStreamSet_clear(HTS_PStreamSet* pss);
 // 1 / x, with 0 for |x| >= 1e19 and +-1e38 for x within 1e-19 of 0.
 double HTS_finv(double x);
 
-// Per component, exposed for tests of the generation steps.
+// Per component (work arrays of one lane), exposed for tests of the generation steps.
 void HTS_PStream_calc_wuw_and_wum(HTS_PStream* pst, std::size_t m);
 void HTS_PStream_mlpg(HTS_PStream* pst, std::size_t m);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Orvanel {
 
@@ -10,6 +11,28 @@ namespace {
 constexpr std::size_t pade_order = 5;
 constexpr double pade[pade_order + 1] = {1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721};
 constexpr std::size_t ir_length = 96;
+
+// On x86-64 the frame loop, with the excitation and the MLSA filter inlined
+// into it, is compiled twice and chosen when the program starts: for
+// processors with AVX2, whose three-operand instructions need no register
+// copies, and for any other. Both run the same operations in the same order
+// (there is no fused multiply-add in either), so they make the same samples.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVANEL_VOCODER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVANEL_VOCODER_CLONES
+#endif
+
+// Two doubles in one register; the operators work lane by lane.
+typedef double lane_pair __attribute__((vector_size(16)));
+
+lane_pair load_pair(const double* p) {
+    lane_pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store_pair(double* p, lane_pair v) { std::memcpy(p, &v, sizeof v); }
 
 std::int16_t to_sample(double y) {
     if (y > 32767.0) return 32767;
@@ -45,24 +68,14 @@ void freqt(hts_vocoder* v, const double* c1, std::size_t m1, double* c2, std::si
     for (std::size_t j = 0; j <= m2; ++j) c2[j] = g[j];
 }
 
-double mlsa_fir(double x, const double* b, std::size_t m, double a, double aa, double* d) {
-    d[0] = x;
-    d[1] = aa * d[0] + a * d[1];
-    for (std::size_t i = 2; i <= m; ++i) d[i] += a * (d[i + 1] - d[i - 1]);
-    double y = 0.0;
-    for (std::size_t i = 2; i <= m; ++i) y += d[i] * b[i];
-    for (std::size_t i = m + 1; i > 1; --i) d[i] = d[i - 1];
-    return y;
-}
-
-double excitation(hts_vocoder* v) {
-    const std::size_t n = v->pulse_ring.size();
+[[gnu::always_inline]] inline double excitation(hts_vocoder* v) {
+    const std::size_t n = v->pulse_filter.size();
     if (n > 0) {
         const double noise = vocoder_gaussian(v);
         double x;
         const std::size_t pos = v->ring_position;
         if (v->pitch_point == 0.0) {
-            v->noise_ring[pos] = noise;
+            v->noise_ring[pos] = v->noise_ring[pos + n] = noise;
             x = noise;
         } else {
             v->pitch_counter += 1.0;
@@ -71,16 +84,18 @@ double excitation(hts_vocoder* v) {
                 pulse = std::sqrt(v->pitch_point);
                 v->pitch_counter -= v->pitch_point;
             }
-            v->pulse_ring[pos] = pulse;
-            v->noise_ring[pos] = noise;
+            v->pulse_ring[pos] = v->pulse_ring[pos + n] = pulse;
+            v->noise_ring[pos] = v->noise_ring[pos + n] = noise;
+            // From the oldest value (tap 0) to the newest (tap n - 1).
+            const double* pulses = v->pulse_ring.data() + pos + 1;
+            const double* noises = v->noise_ring.data() + pos + 1;
+            const double* pulse_filter = v->pulse_filter.data();
+            const double* noise_filter = v->noise_filter.data();
             x = 0.0;
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::size_t at = (pos + 1 + j) % n;
-                x += v->pulse_ring[at] * v->pulse_filter[j] + v->noise_ring[at] * v->noise_filter[j];
-            }
+            for (std::size_t j = 0; j < n; ++j) x += pulses[j] * pulse_filter[j] + noises[j] * noise_filter[j];
             v->pitch_point += v->pitch_step;
         }
-        v->ring_position = (pos + 1) % n;
+        v->ring_position = pos + 1 == n ? 0 : pos + 1;
         return x;
     }
     if (v->pitch_point == 0.0) return vocoder_gaussian(v);
@@ -92,6 +107,65 @@ double excitation(hts_vocoder* v) {
     }
     v->pitch_point += v->pitch_step;
     return x;
+}
+
+// The matrix of the linear map b -> the first ir_length coefficients of the
+// cepstrum of b warped by -alpha, for order m.
+void make_warp_matrix(hts_vocoder* v, std::size_t m, double alpha) {
+    if (v->has_warp && v->warp_order == m && v->warp_alpha == alpha) return;
+    grow(v->warp_matrix, (m + 1) * ir_length);
+    std::vector<double> unit(m + 1, 0.0), mc(m + 1, 0.0);
+    for (std::size_t j = 0; j <= m; ++j) {
+        unit[j] = 1.0;
+        mlsa_to_mel_cepstrum(unit.data(), mc.data(), m, alpha);
+        freqt(v, mc.data(), m, v->warp_matrix.data() + j * ir_length, ir_length - 1, -alpha);
+        unit[j] = 0.0;
+    }
+    v->warp_order = m;
+    v->warp_alpha = alpha;
+    v->has_warp = true;
+}
+
+// c := the sum of the warp matrix's columns first .. last weighted by b.
+void warp_columns(const hts_vocoder& v, const double* b, std::size_t first, std::size_t last, double* __restrict__ c) {
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = 0.0;
+    for (std::size_t j = first; j <= last; ++j) {
+        const double* __restrict__ column = v.warp_matrix.data() + j * ir_length;
+        const double weight = b[j];
+        for (std::size_t n = 0; n < ir_length; ++n) c[n] += column[n] * weight;
+    }
+}
+
+// The energy of the first ir_length samples of the impulse response of the
+// filter exp(sum of c[k] z^-k): h[0] = exp(c[0]), h[n] = sum over k = 1 .. n of
+// (k / n) c[k] h[n - k]. Each h[j] is added into the sums of the later samples
+// as soon as it is known.
+double impulse_energy(hts_vocoder* v, const double* c) {
+    grow(v->energy_shaped, ir_length);
+    grow(v->energy_sum, ir_length);
+    grow(v->energy_ir, ir_length);
+    double* kc = v->energy_shaped.data();
+    double* sum = v->energy_sum.data();
+    double* h = v->energy_ir.data();
+    for (std::size_t k = 0; k < ir_length; ++k) {
+        kc[k] = static_cast<double>(k) * c[k];
+        sum[k] = 0.0;
+    }
+    h[0] = std::exp(c[0]);
+    for (std::size_t j = 0; j + 1 < ir_length; ++j) {
+        const double hj = h[j];
+        std::size_t n = j + 1;
+        if ((ir_length - n) % 2 != 0) {
+            sum[n] += kc[n - j] * hj;
+            ++n;
+        }
+        const lane_pair h2 = {hj, hj};
+        for (; n < ir_length; n += 2) store_pair(sum + n, load_pair(sum + n) + load_pair(kc + n - j) * h2);
+        h[j + 1] = sum[j + 1] / static_cast<double>(j + 1);
+    }
+    double energy = 0.0;
+    for (std::size_t n = 0; n < ir_length; ++n) energy += h[n] * h[n];
+    return energy;
 }
 
 }  // namespace
@@ -107,26 +181,26 @@ void mlsa_to_mel_cepstrum(const double* b, double* mc, std::size_t m, double alp
 }
 
 double mlsa_energy(hts_vocoder* v, const double* b, std::size_t m, double alpha) {
-    grow(v->energy_mc, m + 1);
+    make_warp_matrix(v, m, alpha);
     grow(v->energy_cepstrum, ir_length);
-    grow(v->energy_ir, ir_length);
-    double* mc = v->energy_mc.data();
-    double* c = v->energy_cepstrum.data();
-    double* h = v->energy_ir.data();
-    mlsa_to_mel_cepstrum(b, mc, m, alpha);
-    freqt(v, mc, m, c, ir_length - 1, -alpha);
-    h[0] = std::exp(c[0]);
-    for (std::size_t n = 1; n < ir_length; ++n) {
-        double d = 0.0;
-        for (std::size_t k = 1; k <= n; ++k) d += static_cast<double>(k) * c[k] * h[n - k];
-        h[n] = d / static_cast<double>(n);
-    }
-    double energy = 0.0;
-    for (std::size_t n = 0; n < ir_length; ++n) energy += h[n] * h[n];
-    return energy;
+    warp_columns(*v, b, 0, m, v->energy_cepstrum.data());
+    return impulse_energy(v, v->energy_cepstrum.data());
 }
 
-double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay) {
+namespace {
+
+// One sample through the MLSA filter. With `advance`, next[k] := b[k] +
+// step[k] for k = 1 .. m as soon as the sample is done with b[k] (next may be
+// b itself): the vocoder's per-sample move of the coefficients, in the same
+// pass.
+//
+// The second stage runs its five Pade sections side by side: the input of
+// every section is a value of the previous sample, so the sections do not
+// wait for each other. Their delay lines are interleaved, value k of section
+// s at 5 k + s, and updated in one pass that also shifts them.
+template <bool advance>
+[[gnu::always_inline]] inline double run_mlsa(double x, const double* b, double* next, const double* step,
+                                              std::size_t m, double alpha, double* delay) {
     if (m == 0) return x;
     const double aa = 1.0 - alpha * alpha;
     // Stage 1: the first coefficient.
@@ -142,18 +216,79 @@ double mlsa_filter(double x, const double* b, std::size_t m, double alpha, doubl
     }
     q[0] = x;
     x = out + x;
-    // Stage 2: coefficients 2 .. m through warped FIR filters.
-    double* d2 = delay + 2 * (pade_order + 1);
-    double* q2 = d2 + pade_order * (m + 2);
+    if constexpr (advance) next[1] = b[1] + step[1];
+    // Stage 2: coefficients 2 .. m through warped FIR filters. Section s
+    // (Pade term s + 1) filters q2[s]; each delay line holds m + 2 values.
+    // Sections 0 and 1, and 2 and 3, share a register; section 4 runs alone.
+    constexpr std::size_t sections = pade_order;
+    double* line = delay + 2 * (pade_order + 1);
+    double* q2 = line + sections * (m + 2);
+    // Value k becomes old[k] + alpha old[k + 1] - alpha new[k - 1]; the line
+    // then moves on by one, so position k keeps new[k - 1].
+    const lane_pair a2 = {alpha, alpha};
+    lane_pair new01 = load_pair(q2) * lane_pair{aa, aa} + a2 * load_pair(line + sections);
+    lane_pair new23 = load_pair(q2 + 2) * lane_pair{aa, aa} + a2 * load_pair(line + sections + 2);
+    double new4 = aa * q2[4] + alpha * line[sections + 4];
+    store_pair(line, load_pair(q2));
+    store_pair(line + 2, load_pair(q2 + 2));
+    line[4] = q2[4];
+    store_pair(line + sections, new01);
+    store_pair(line + sections + 2, new23);
+    line[sections + 4] = new4;
+    lane_pair y01 = {0.0, 0.0}, y23 = {0.0, 0.0};
+    double y4 = 0.0;
+    lane_pair old01 = load_pair(line + 2 * sections), old23 = load_pair(line + 2 * sections + 2);
+    double old4 = line[2 * sections + 4];
+    // Value k of every section; the loop takes two per turn.
+    auto value = [&](std::size_t k) {
+        double* at = line + k * sections;
+        const lane_pair next01 = load_pair(at + sections), next23 = load_pair(at + sections + 2);
+        const double next4 = at[sections + 4];
+        const lane_pair value01 = (old01 + a2 * next01) - a2 * new01;
+        const lane_pair value23 = (old23 + a2 * next23) - a2 * new23;
+        const double value4 = (old4 + alpha * next4) - alpha * new4;
+        const double coefficient = b[k];
+        const lane_pair bk = {coefficient, coefficient};
+        y01 += value01 * bk;
+        y23 += value23 * bk;
+        y4 += value4 * coefficient;
+        if constexpr (advance) next[k] = coefficient + step[k];
+        store_pair(at, new01);
+        store_pair(at + 2, new23);
+        at[4] = new4;
+        new01 = value01;
+        new23 = value23;
+        new4 = value4;
+        old01 = next01;
+        old23 = next23;
+        old4 = next4;
+    };
+    std::size_t k = 2;
+    for (; k + 1 <= m; k += 2) {
+        value(k);
+        value(k + 1);
+    }
+    if (k <= m) value(k);
+    double* end = line + (m + 1) * sections;
+    store_pair(end, new01);
+    store_pair(end + 2, new23);
+    end[4] = new4;
+    const double y[sections] = {y01[0], y01[1], y23[0], y23[1], y4};
     out = 0.0;
     for (std::size_t i = pade_order; i >= 1; --i) {
-        q2[i] = mlsa_fir(q2[i - 1], b, m, alpha, aa, d2 + (i - 1) * (m + 2));
+        q2[i] = y[i - 1];
         const double v = q2[i] * pade[i];
         x += (i & 1) ? v : -v;
         out += v;
     }
     q2[0] = x;
     return out + x;
+}
+
+}  // namespace
+
+double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay) {
+    return run_mlsa<false>(x, b, nullptr, nullptr, m, alpha, delay);
 }
 
 double vocoder_gaussian(hts_vocoder* v) {
@@ -195,19 +330,33 @@ void vocoder_clear(hts_vocoder* v) {
     if (v) *v = hts_vocoder{};
 }
 
+// The energies before and after the change of b share its warped cepstrum:
+// only the first two coefficients change on their own, the others all by the
+// factor 1 + beta.
 void vocoder_postfilter(hts_vocoder* v, double* mc, std::size_t m, double alpha, double beta) {
     if (beta <= 0.0 || m <= 1) return;
     grow(v->postfilter_b, m + 1);
+    grow(v->energy_cepstrum, ir_length);
+    grow(v->energy_rest, ir_length);
     double* b = v->postfilter_b.data();
+    double* c = v->energy_cepstrum.data();
+    double* rest = v->energy_rest.data();
     mel_cepstrum_to_mlsa(mc, b, m, alpha);
-    const double e1 = mlsa_energy(v, b, m, alpha);
+    make_warp_matrix(v, m, alpha);
+    warp_columns(*v, b, 2, m, rest);
+    const double* column0 = v->warp_matrix.data();
+    const double* column1 = column0 + ir_length;
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = column0[n] * b[0] + column1[n] * b[1] + rest[n];
+    const double e1 = impulse_energy(v, c);
     b[1] -= beta * alpha * b[2];
     for (std::size_t k = 2; k <= m; ++k) b[k] *= 1.0 + beta;
-    const double e2 = mlsa_energy(v, b, m, alpha);
+    for (std::size_t n = 0; n < ir_length; ++n) c[n] = column0[n] * b[0] + column1[n] * b[1] + (1.0 + beta) * rest[n];
+    const double e2 = impulse_energy(v, c);
     b[0] += std::log(e1 / e2) / 2.0;
     mlsa_to_mel_cepstrum(b, mc, m, alpha);
 }
 
+ORVANEL_VOCODER_CLONES
 void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double* spectrum, const double* bands,
                               std::size_t band_count, const bandpass_filter_bank& bpf, double alpha, double beta,
                               double volume, const HTS_SampleOutput& out) {
@@ -222,8 +371,8 @@ void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double*
         v->pitch_step = 0.0;
         const std::size_t n = bpf.length;
         if (n > 0) {
-            v->pulse_ring.assign(n, 0.0);
-            v->noise_ring.assign(n, 0.0);
+            v->pulse_ring.assign(2 * n, 0.0);
+            v->noise_ring.assign(2 * n, 0.0);
             v->pulse_filter.assign(n, 0.0);
             v->noise_filter.assign(n, 0.0);
             v->ring_position = 0;
@@ -261,9 +410,9 @@ void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double*
     for (std::size_t i = 0; i < v->frame_period; ++i) {
         double e = excitation(v);
         if (e != 0.0) e *= std::exp(c[0]);
-        const double y = volume * mlsa_filter(e, c, m, alpha, delay);
+        const double y = volume * run_mlsa<true>(e, c, c, cinc, m, alpha, delay);
+        c[0] += cinc[0];
         if (out.owner) out.owner->on_output_sample(to_sample(y));
-        for (std::size_t k = 0; k <= m; ++k) c[k] += cinc[k];
     }
     v->pitch_point = p;
     for (std::size_t k = 0; k <= m; ++k) c[k] = cc[k];

@@ -28,6 +28,8 @@ struct hts_vocoder {
     double pitch_point = 0.0;    // pitch period (samples) at the current sample
     double pitch_counter = 0.0;  // towards the next pulse
     double pitch_step = 0.0;     // change of the period per sample
+    // The excitation rings hold each of their N values twice, at i and i + N,
+    // so that the N values from ring_position + 1 on lie side by side.
     std::vector<double> pulse_ring, noise_ring, pulse_filter, noise_filter;
     std::size_t ring_position = 0;
     std::uint32_t rnd_next = 1;
@@ -37,8 +39,16 @@ struct hts_vocoder {
     std::size_t order = 0;
     // c, cc and cinc (order + 1 each) and the two MLSA stages' delays (5 order + 28).
     std::vector<double> coefficients;
+    // The linear map from MLSA coefficients to the first 96 coefficients of
+    // the cepstrum they warp to (column j: the cepstrum of b = unit vector j),
+    // made for warp_order and warp_alpha; it grows only for larger orders.
+    std::vector<double> warp_matrix;
+    std::size_t warp_order = 0;
+    double warp_alpha = 0.0;
+    bool has_warp = false;
     // Work buffers of the postfilter and its energy, grown only for larger orders.
-    std::vector<double> postfilter_b, energy_mc, energy_cepstrum, energy_ir, freqt_g, freqt_d;
+    std::vector<double> postfilter_b, energy_cepstrum, energy_rest, energy_shaped, energy_sum, energy_ir, freqt_g,
+        freqt_d;
 
     double* c() { return coefficients.data(); }
     double* cc() { return coefficients.data() + order + 1; }
@@ -63,7 +73,8 @@ void mel_cepstrum_to_mlsa(const double* mc, double* b, std::size_t m, double alp
 void mlsa_to_mel_cepstrum(const double* b, double* mc, std::size_t m, double alpha);
 // Energy of the first 96 samples of the impulse response of MLSA coefficients b.
 double mlsa_energy(hts_vocoder* v, const double* b, std::size_t m, double alpha);
-// One sample through the two-stage MLSA filter; delay holds 5 m + 28 values.
+// One sample through the two-stage MLSA filter; delay holds 5 m + 28 values,
+// zeroed before the first sample.
 double mlsa_filter(double x, const double* b, std::size_t m, double alpha, double* delay);
 // The next value of the vocoder's Gaussian noise generator.
 double vocoder_gaussian(hts_vocoder* v);
