@@ -83,6 +83,7 @@ void voice::give_back(const std::shared_ptr<hts_engine_impl>& instance) noexcept
     instance->fallback_equaliser = nullptr;
     instance->native_rate_limit = 1.0;
     instance->lf0_offset = 0.0;
+    instance->quality_mode = 0;
     try {
         instance->clear_synthesis_state();
     } catch (...) {

@@ -20,8 +20,8 @@
 // - Making and loading run outside the lock (the instance then belongs to the
 //   taker alone), so a slow load never holds up other callers.
 // - Given back, an instance forgets what the caller attached to it (input
-//   list, output, equalisers, rate limit, log-F0 offset), its synthesis state
-//   is cleared, and it is free again.
+//   list, output, equalisers, rate limit, log-F0 offset, quality mode), its
+//   synthesis state is cleared, and it is free again.
 // A caller attaches its input list and output to the lent instance, runs
 // clear_synthesis_state() and then synthesize_utterance(), as often as it likes
 // while it holds the instance.

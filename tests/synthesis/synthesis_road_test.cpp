@@ -339,6 +339,7 @@ TEST(VoiceInstances, EachSpeakerHoldsItsOwnInstance) {
         lent->fallback_equaliser = &eq;
         lent->native_rate_limit = 0.5;
         lent->lf0_offset = 0.25;
+        lent->quality_mode = 3;
         EXPECT_EQ(f.speaker->free_instance_count(), 1u);
         voice::lent_instance moved = std::move(lent);
         EXPECT_FALSE(lent);
@@ -353,6 +354,7 @@ TEST(VoiceInstances, EachSpeakerHoldsItsOwnInstance) {
     EXPECT_EQ(again->fallback_equaliser, nullptr);
     EXPECT_EQ(again->native_rate_limit, 1.0);
     EXPECT_EQ(again->lf0_offset, 0.0);
+    EXPECT_EQ(again->quality_mode, 0);
     again.release();
     EXPECT_FALSE(again);
     EXPECT_EQ(f.speaker->instance_count(), 2u);
