@@ -4,19 +4,25 @@
 //    arrives: both parsers agree;
 //  - the package client's reader builds the records with their indexes, or
 //    raises; the indexes hold what the records say;
+//  - the client writes the dictionaries it carries into its own folder and
+//    nowhere else;
 //  - the client's lookups, the remaining lifetime and the application's raw
 //    reading (the first-voice choice and the update check over an empty data
 //    folder) take the document or refuse it with an error.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/json.hpp>
 #include <utf8.h>
 
 #include "app/first_voice.hpp"
 #include "fuzz_support.hpp"
+#include "pkg/directory_request.hpp"
 #include "pkg/language_dictionaries.hpp"
 #include "pkg/package_client.hpp"
 #include "pkg/package_directory.hpp"
@@ -24,6 +30,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace json = boost::json;
 using Orvanel::fuzz::check;
 
@@ -34,6 +41,30 @@ json::value parse_in_blocks(std::string_view text, std::size_t block, json::erro
         parser.write(text.data() + at, std::min(block, text.size() - at), error);
     if (!error) parser.finish(error);
     return error ? json::value() : parser.release();
+}
+
+// The dictionaries that a directory carries are written into the client's
+// folder under names made of their language's name: nothing may land
+// anywhere else, and the records keep no text afterwards.
+void write_dictionaries(Orvanel::pkg::package_directory& directory) {
+    static const Orvanel::test::temp_folder sandbox;
+    static const auto client =
+        std::make_shared<Orvanel::pkg::package_client>(sandbox.path(), "pkg", "pc", "fuzz", "1.0");
+    Orvanel::pkg::update_language_dictionaries(directory, *client);
+    for (const auto& language : directory.languages)
+        for (const auto* entry : {&language.system_dictionary, &language.user_dictionary})
+            check(!*entry || (*entry)->text.empty(), "a written dictionary leaves no text in its record");
+    const fs::path folder = client->get_dir();
+    std::vector<fs::path> written;
+    for (const auto& file : fs::recursive_directory_iterator(sandbox.path())) {
+        const fs::path& path = file.path();
+        if (path == folder) continue;
+        check(path.parent_path() == folder && fs::is_regular_file(fs::symlink_status(path)) &&
+                  path.filename().string().rfind("pc-dict-", 0) == 0,
+              "a dictionary is a file of the client's folder", path.string());
+        written.push_back(path);
+    }
+    for (const auto& path : written) fs::remove(path);
 }
 
 void read_as_client(const json::value& document) {
@@ -57,6 +88,7 @@ void read_as_client(const json::value& document) {
     check(directory.voice_index.size() <= voices, "no voice index entry of its own");
     for (const auto& [name, language] : directory.language_index) (void)find_published_language(directory, name);
     (void)compute_local_ttl(directory.document, directory.timestamp);
+    write_dictionaries(directory);
 }
 
 void read_as_application(const json::value& document, std::string_view display_languages) {

@@ -75,14 +75,10 @@ struct settings {
         for (abstract_property* s : exported) s->set_exported(true);
 
         engine_voice.register_settings(registry, "");
-        registry.register_setting(text.stress_marker);
-        registry.register_setting(verbosity.punctuation_mode);
-        registry.register_setting(verbosity.punctuation_list);
-        registry.register_setting(verbosity.indicate_capitals);
-        registry.register_setting(prefer_primary_language);
-        registry.register_setting(quality);
-        registry.register_setting(stream.fixed_size);
-        registry.register_setting(stream.view_size);
+        const std::initializer_list<abstract_property*> engine_own = {
+            &text.stress_marker, &verbosity.punctuation_mode, &verbosity.punctuation_list,
+            &verbosity.indicate_capitals, &prefer_primary_language, &quality, &stream.fixed_size, &stream.view_size};
+        for (abstract_property* s : engine_own) registry.register_setting(*s);
         // A language is filed under its codes and its name; a name may hold
         // two settings.
         for (const char* prefix : {"languages.rus", "languages.ru"}) {
