@@ -1,8 +1,8 @@
 // Page calls through the bridge, one a line: "bar <request>", "wGetEqs
 // <request>" or "wSetEqs <request>" (other lines are skipped). The program's
-// folders lie in a temporary place (XDG_DATA_HOME, XDG_CONFIG_HOME, HOME),
-// made afresh for every input with one installed language and voice; the
-// window is the headless web view. The background commands ("ready",
+// folders lie in a temporary place (XDG_DATA_HOME, XDG_CONFIG_HOME, HOME and
+// the engine's ORVANEL_CONFIG_PATH), made afresh for every input with one
+// installed language and voice; the window is the headless web view. The background commands ("ready",
 // "install", "uninstall") run at once on the calling thread, so that each
 // input plays the same way every time; their transfers go to a loopback port
 // on which nothing listens (the data server's address and the proxies of the
@@ -10,11 +10,13 @@
 //
 // Every call ends, with or without an error that the binding logs; only
 // "get_config", "test_voice" and "wGetEqs" are ever answered, with JSON text;
-// every page message is "window.foo(<JSON>);".
+// every page message is "window.foo(<JSON>);"; the equaliser files stay in
+// their voices' folders.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -75,16 +77,16 @@ struct sandbox {
         const std::string nowhere = "http://127.0.0.1:" + std::to_string(refusing_port());
         for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "http_proxy"})
             ::setenv(name, nowhere.c_str(), 1);
-        for (const char* name : {"NO_PROXY", "no_proxy", "ORVANEL_KESTRA_CA_FILE", "ORVANEL_DATA_PATH",
-                                 "ORVANEL_CONFIG_PATH", "ORVANEL_KESTRA_LOCAL_FILE_KEY"})
+        for (const char* name :
+             {"NO_PROXY", "no_proxy", "ORVANEL_KESTRA_CA_FILE", "ORVANEL_DATA_PATH", "ORVANEL_KESTRA_LOCAL_FILE_KEY"})
             ::unsetenv(name);
         ::setenv("ORVANEL_KESTRA_DATA_SERVER_ADDRESS", (nowhere + "/app_server").c_str(), 1);
         ::setenv("HOME", (t / "home").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (t / "share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (t / "config").c_str(), 1);
-        // Relative paths (the engine's configuration folder) land here too.
-        fs::create_directories(t / "home");
-        fs::current_path(t / "home");
+        // The engine's own configuration folder, relative to the working
+        // folder unless it is given.
+        ::setenv("ORVANEL_CONFIG_PATH", (t / "engine-config").c_str(), 1);
     }
 
     test::temp_folder t;
@@ -161,6 +163,20 @@ void check_page_script(const std::string& script) {
     check(!ec && message.is_object() && message.as_object().contains("command"), "a page message is JSON", script);
 }
 
+// The variable folder holds nothing but voices/<voice>/eqs: a voice name from
+// the page is one folder name or nothing.
+void check_variable_folder() {
+    for (const auto& e : fs::recursive_directory_iterator(app::var_folder)) {
+        const auto relative = fs::relative(e.path(), app::var_folder);
+        const auto depth = std::distance(relative.begin(), relative.end());
+        const bool folder = fs::is_directory(fs::symlink_status(e.path()));
+        const bool file = fs::is_regular_file(fs::symlink_status(e.path()));
+        const bool in_place = *relative.begin() == "voices" &&
+                              ((folder && depth <= 2) || (file && depth == 3 && relative.filename() == "eqs"));
+        check(in_place, "the variable folder holds voices/<voice>/eqs only", relative.string());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -195,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reply.status == 0 && !ec, "an answer is JSON text", reply.result);
     }
     for (const auto& script : view->scripts()) check_page_script(script);
+    check_variable_folder();
     stop();
     return 0;
 }
