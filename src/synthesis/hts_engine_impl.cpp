@@ -82,9 +82,10 @@ void read_filter_bank_stream(std::istream& in, bandpass_filter_bank* bank) {
     if (!read_unsigned(in, &count)) throw std::runtime_error("Cannot read number of filters");
     if (!read_unsigned(in, &length)) throw std::runtime_error("Cannot read length of filters");
     // Grown as the numbers are read, so a false count cannot allocate more
-    // than the file holds.
+    // than the file holds. Filters of no coefficients hold nothing to keep:
+    // however many the count says, none is made.
     std::vector<std::vector<double>> filters;
-    for (std::uint32_t f = 0; f < count; ++f) {
+    for (std::uint32_t f = 0; length > 0 && f < count; ++f) {
         std::vector<double> filter;
         for (std::uint32_t i = 0; i < length; ++i) {
             double c;

@@ -107,7 +107,8 @@ private:
 // filter by filter. std::runtime_error "Cannot read number of filters",
 // "Cannot read length of filters" or "Cannot read filter coefficient";
 // io::open_error when the file cannot be opened. The bank is replaced only
-// when the whole file reads.
+// when the whole file reads. With a length of 0 the bank keeps the count but
+// holds no filter arrays (the vocoder uses no more filters than it holds).
 void read_bandpass_filter_bank(const std::string& path, bandpass_filter_bank* bank);
 // The same from the file's text.
 void read_bandpass_filter_bank_text(std::string_view text, bandpass_filter_bank* bank);

@@ -146,6 +146,10 @@ void voice_files_seeds(const fs::path& root) {
     seeds.put("patched", fuzz::join_parts({"key=120\n[other]\nkey=400\n", bpf, "a b\n", units_data({1, 2}),
                                            "2 1 0 5\n2 2 1 3.5\n2 1 2 1\n", "2 1 0 5.2\n3 2 0 4.8\n4 1 1 0.1\n"}));
     seeds.put("wide_bank", fuzz::join_parts({"", "3 2 1 0 0 1 0.5 0.5 trailing", "", "", "9 9 9 1\n", ""}));
+    // Once made the reader allocate a filter for every count, coefficients or
+    // not, and the vocoder rings as long as the length without any filter.
+    seeds.put("empty_filters", fuzz::join_parts({"", "4000000000 0", "", "", "", ""}));
+    seeds.put("no_filters", fuzz::join_parts({"", "0 4000000000", "", "", "", ""}));
 }
 
 void settings_seeds(const fs::path& root) {

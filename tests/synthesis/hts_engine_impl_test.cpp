@@ -213,6 +213,19 @@ TEST(SynthesisInstance, BadFilterBanksGiveTheirMessages) {
     }
 }
 
+TEST(SynthesisInstance, AFilterCountWithoutCoefficientsAllocatesNothing) {
+    // Four billion filters of length 0: nothing to read, nothing to hold.
+    for (const char* text : {"4000000000 0", "3 0 trailing", "0 0"}) {
+        bandpass_filter_bank bank{1, 1, {{3.0}}};
+        read_bandpass_filter_bank_text(text, &bank);
+        EXPECT_EQ(bank.length, 0u) << text;
+        EXPECT_TRUE(bank.filters.empty()) << text;
+    }
+    bandpass_filter_bank bank;
+    read_bandpass_filter_bank_text("4000000000 0", &bank);
+    EXPECT_EQ(bank.count, 4000000000u);
+}
+
 TEST(SynthesisInstance, SideFileTextsReadLikeTheirFiles) {
     test::temp_folder t;
     const std::string bpf = "2 3\n 0.5 -1e-3 2\n\t4 5 6 7 trailing";
