@@ -82,6 +82,11 @@ void package_directory_seeds(const fs::path& root) {
     languages.push_back(languages[0]);
     seeds.put("full", fuzz::join_parts({json::serialize(full), "en-US,ru;q=0.9,fr-CA;q=0.1"}));
     seeds.put("regions", fuzz::join_parts({json::serialize(directory), "ru-RUS, ru ,xx-YY;q=0.3"}));
+    // The JSON library reads 0e4007 as a NaN, which equals nothing, not even
+    // itself: once taken for two parsers that disagree.
+    std::string nan_version = json::serialize(full);
+    nan_version.replace(nan_version.find("\"version\":3"), 11, "\"version\":0e4007");
+    seeds.put("nan_number", fuzz::join_parts({nan_version, "ru"}));
 }
 
 void package_archive_seeds(const fs::path& root) {

@@ -9,6 +9,7 @@
 //  - the client's lookups, the remaining lifetime and the application's raw
 //    reading (the first-voice choice and the update check over an empty data
 //    folder) take the document or refuse it with an error.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -33,6 +34,28 @@ namespace {
 namespace fs = std::filesystem;
 namespace json = boost::json;
 using Orvanel::fuzz::check;
+
+// Equal values, a NaN counting as equal to a NaN (the library reads a number
+// such as 0e4007 as one).
+bool same_value(const json::value& a, const json::value& b) {
+    if (a.is_double() && b.is_double() && std::isnan(a.get_double())) return std::isnan(b.get_double());
+    if (a.kind() != b.kind()) return false;
+    if (a.is_array()) {
+        const auto &x = a.get_array(), &y = b.get_array();
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!same_value(x[i], y[i])) return false;
+        return true;
+    }
+    if (a.is_object()) {
+        const auto &x = a.get_object(), &y = b.get_object();
+        if (x.size() != y.size()) return false;
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (i->key() != j->key() || !same_value(i->value(), j->value())) return false;
+        return true;
+    }
+    return a == b;
+}
 
 // Parses text in blocks of the given size, as the data arrives from the server.
 json::value parse_in_blocks(std::string_view text, std::size_t block, json::error_code& error) {
@@ -75,7 +98,7 @@ void read_as_client(const json::value& document) {
     } catch (const std::exception&) {
         return;
     }
-    check(directory.document == document, "the document is kept as read");
+    check(same_value(directory.document, document), "the document is kept as read");
     std::size_t voices = 0;
     for (const auto& language : directory.languages) {
         check(directory.language_index.count(language.name) == 1, "every language is indexed", language.name);
@@ -118,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const json::value in_blocks = parse_in_blocks(parts[0], 1 + size % 7, block_error);
     check(bool(error) == bool(block_error), "both parsers agree on", error ? error.message() : block_error.message());
     if (error) return 0;
-    check(in_blocks == document, "both parsers give the same value");
+    check(same_value(in_blocks, document), "both parsers give the same value");
 
     read_as_client(document);
     // The page's arguments arrive as JSON text: valid UTF-8.
