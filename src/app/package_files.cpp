@@ -106,12 +106,9 @@ bool is_safe_entry_name(const std::string& name) {
     return true;
 }
 
-std::string extract_package(const std::string& archive_path, const std::string& tmp_folder, const log_function& log) {
-    log_to(log, "Extracting");
-    const fs::path destination = fs::path(tmp_folder) / "package";
-    fs::remove_all(destination);
+namespace {
 
-    zip_archive archive(archive_path);
+std::string unpack_archive(const zip_archive& archive, const fs::path& destination) {
     const auto entries = archive.entries();
     if (entries.empty()) throw std::runtime_error("No entries in the zip file");
     // Every entry is checked before the first file is written.
@@ -139,6 +136,25 @@ std::string extract_package(const std::string& archive_path, const std::string& 
         if (!ok) throw std::runtime_error("Failed tp extract " + e.name);
     }
     return destination.string();
+}
+
+// Logs the start of an extraction and empties its destination, tmp/package.
+fs::path clear_extraction_folder(const std::string& tmp_folder, const log_function& log) {
+    log_to(log, "Extracting");
+    const fs::path destination = fs::path(tmp_folder) / "package";
+    fs::remove_all(destination);
+    return destination;
+}
+
+}  // namespace
+
+std::string extract_package(const std::string& archive_path, const std::string& tmp_folder, const log_function& log) {
+    const fs::path destination = clear_extraction_folder(tmp_folder, log);
+    return unpack_archive(zip_archive(archive_path), destination);
+}
+
+std::string extract_package(const zip_archive& archive, const std::string& tmp_folder, const log_function& log) {
+    return unpack_archive(archive, clear_extraction_folder(tmp_folder, log));
 }
 
 void move_package_into_place(const std::string& data_folder, const std::string& tmp_folder,

@@ -29,8 +29,14 @@ bool is_up_to_date(const std::string& data_folder, const boost::json::object& en
 // relative, no ".." element, no back-slash, no control character.
 bool is_safe_entry_name(const std::string& name);
 
+class zip_archive;
+
 // Unpacks the archive into tmp/package (cleared first) and answers that folder.
+// Every entry name is checked before the first file is written: a name that
+// would leave the folder, a link or a special file refuses the whole archive.
 std::string extract_package(const std::string& archive, const std::string& tmp_folder, const log_function& log);
+// The same for an archive that is already open.
+std::string extract_package(const zip_archive& archive, const std::string& tmp_folder, const log_function& log);
 
 // Moves the unpacked folder to the entry's package folder; the previous folder
 // goes to tmp/old-package and comes back when the move fails.

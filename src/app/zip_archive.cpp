@@ -14,6 +14,20 @@ zip_archive::zip_archive(const std::string& path) {
     if (!archive_) throw std::runtime_error("Failed to open the zip file");
 }
 
+zip_archive::zip_archive(in_memory, std::string bytes) : bytes_(std::move(bytes)) {
+    // No bytes are no archive, as the library finds of an empty file.
+    if (bytes_.empty()) throw std::runtime_error("Failed to open the zip file");
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+    if (source) {
+        archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!archive_) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (!archive_) throw std::runtime_error("Failed to open the zip file");
+}
+
 zip_archive::~zip_archive() {
     if (archive_) zip_discard(archive_);
 }

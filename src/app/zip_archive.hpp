@@ -24,6 +24,9 @@ public:
 
     // std::runtime_error "Failed to open the zip file" when it cannot be read.
     explicit zip_archive(const std::string& path);
+    // The same for an archive held in memory; the archive keeps its own copy.
+    struct in_memory {};
+    zip_archive(in_memory, std::string bytes);
     ~zip_archive();
     zip_archive(const zip_archive&) = delete;
     zip_archive& operator=(const zip_archive&) = delete;
@@ -39,6 +42,7 @@ public:
                     const std::function<bool(const char* data, std::size_t size)>& sink) const;
 
 private:
+    std::string bytes_;
     ::zip* archive_ = nullptr;
     // Grows to the largest chunk size asked for and is reused from then on.
     mutable std::vector<char> buffer_;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
@@ -40,13 +41,24 @@ void settings_registry::load_settings_file(const std::string& path) {
         logger_->log(config_log_tag, log_level::failure, e.what());
         throw;
     }
+    apply_settings(*reader);
+}
+
+void settings_registry::load_settings_text(std::string_view text, const std::string& source) {
+    std::lock_guard lock(*mutex_);
+    logger_->log(config_log_tag, log_level::progress, "trying to load configuration file " + source);
+    config_line_reader reader(std::make_unique<std::istringstream>(std::string(text)));
+    apply_settings(reader);
+}
+
+void settings_registry::apply_settings(config_line_reader& reader) {
     try {
-        while (reader->next()) {
-            if (!reader->section().empty()) continue;
-            logger_->log(config_log_tag, log_level::detail, reader->key());
-            auto found = by_name_.find(reader->key());
+        while (reader.next()) {
+            if (!reader.section().empty()) continue;
+            logger_->log(config_log_tag, log_level::detail, reader.key());
+            auto found = by_name_.find(reader.key());
             if (found == by_name_.end()) continue;
-            for (auto* setting : found->second) setting->set_from_string(reader->value());
+            for (auto* setting : found->second) setting->set_from_string(reader.value());
         }
     } catch (const std::exception& e) {
         logger_->log(config_log_tag, log_level::failure, e.what());
@@ -65,6 +77,10 @@ void settings_registry::load_json_config(const std::string& path) {
     } catch (const std::exception&) {
         return;
     }
+    load_json_config_text(text);
+}
+
+void settings_registry::load_json_config_text(std::string_view text) {
     boost::system::error_code ec;
     boost::json::value root = boost::json::parse(text, ec);
     if (ec || !root.is_object()) return;

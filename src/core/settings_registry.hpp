@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/json/object.hpp>
@@ -23,6 +24,8 @@
 #include "core/unicode.hpp"
 
 namespace Orvanel {
+
+class config_line_reader;
 
 class settings_registry {
 public:
@@ -40,6 +43,9 @@ public:
     // Only the keys of the pairs are logged, never their values (some settings
     // hold passwords and keys).
     void load_settings_file(const std::string& path);
+    // The same with the file's content given as text; source names it in the
+    // log lines where the path would stand.
+    void load_settings_text(std::string_view text, const std::string& source);
 
     // Resets every registered setting and applies config.json from
     // config_json_path(). Nothing happens when the path is empty, the file
@@ -47,6 +53,8 @@ public:
     void load_json_config();
     // The same with the file at path.
     void load_json_config(const std::string& path);
+    // The same with the file's content given as text.
+    void load_json_config_text(std::string_view text);
 
     // The exported settings, each at its first full name, nested by the dots
     // of the name. An enumeration value without a name raises std::out_of_range.
@@ -56,6 +64,7 @@ public:
     void set_logger(std::shared_ptr<event_logger> logger);
 
 private:
+    void apply_settings(config_line_reader& reader);
     void apply_json_object(const std::string& prefix, const boost::json::object& object);
 
     std::map<std::string, std::vector<abstract_property*>, unicode_iless_compare> by_name_;

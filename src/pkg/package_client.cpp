@@ -43,15 +43,6 @@ void make_folders(const std::string& path) {
     }
 }
 
-std::optional<boost::json::value> parse_json(const std::string& text) {
-    boost::json::parse_options options;
-    options.max_depth = max_json_depth;
-    boost::system::error_code error;
-    auto value = boost::json::parse(text, error, {}, options);
-    if (error) return std::nullopt;
-    return value;
-}
-
 struct registry {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<package_client>> clients;
@@ -96,8 +87,7 @@ package_client::package_client(std::string root, const std::string& subdir, std:
     std::optional<char> status;
     if (is_regular_file(data_path_)) {
         if (auto directory = read_cached_directory(true, status)) {
-            if (const auto* time = json_find(json_as_object(directory->document), "upgrade_time"))
-                directory->upgrade_time = parse_directory_time(std::string(json_as_string(*time)));
+            directory->upgrade_time = cached_upgrade_time(*directory);
             directory_ = std::move(directory);
         }
     } else if (is_regular_file(old_path_)) {
@@ -203,14 +193,31 @@ std::optional<package_directory> package_client::read_cached_directory(bool use_
             status = '2';
             content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        auto document = parse_json(content);
-        if (!document) return std::nullopt;
-        auto directory = read_directory_json(*document);
-        status.reset();
+        auto directory = read_directory_cache_text(content);
+        if (directory) status.reset();
         return directory;
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<package_directory> read_directory_cache_text(std::string_view content) {
+    boost::json::parse_options options;
+    options.max_depth = max_json_depth;
+    boost::system::error_code error;
+    const auto document = boost::json::parse(content, error, {}, options);
+    if (error) return std::nullopt;
+    try {
+        return read_directory_json(document);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<directory_time> cached_upgrade_time(const package_directory& directory) {
+    const auto* time = json_find(json_as_object(directory.document), "upgrade_time");
+    if (!time) return std::nullopt;
+    return parse_directory_time(std::string(json_as_string(*time)));
 }
 
 void package_client::write_cached_directory(const boost::json::value& document) {

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/json/value.hpp>
 
@@ -113,6 +114,15 @@ private:
     std::optional<package_directory> directory_;
     string_property data_server_address_;
 };
+
+// The directory of a cache file's content (JSON text, nesting depth at most
+// 32); nothing when the text is not JSON or not a directory.
+std::optional<package_directory> read_directory_cache_text(std::string_view content);
+
+// The cached directory's "upgrade_time", when its document has one. A member
+// that is not a string raises the JSON library's error, a text that is no time
+// the time parser's.
+std::optional<directory_time> cached_upgrade_time(const package_directory& directory);
 
 // The registry's client for (root, subdir, name), made when absent; the app id
 // and version of a later call are ignored. A construction failure leaves the

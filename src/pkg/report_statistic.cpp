@@ -34,12 +34,21 @@ void report_statistic::load_once(const std::string& folder, const std::string& n
 void report_statistic::load() {
     if (path_.empty() || !key_) return;
     try {
-        const auto value = boost::json::parse(read_encrypted_file(path_, *key_));
-        const auto& object = json_as_object(value);
-        if (const auto* member = json_find(object, key_name_)) value_ = member->to_number<double>();
+        if (const auto value = read_statistic(read_encrypted_file(path_, *key_), key_name_)) value_ = *value;
     } catch (const std::exception&) {
         // The value stays as it was.
     }
+}
+
+std::optional<double> read_statistic(std::string_view content, std::string_view key_name) {
+    boost::json::error_code error;
+    const auto value = boost::json::parse(content, error);
+    if (error) throw json_error(error);
+    const auto* member = json_find(json_as_object(value), key_name);
+    if (!member) return std::nullopt;
+    const double number = member->to_number<double>(error);
+    if (error) throw json_error(error);
+    return number;
 }
 
 void report_statistic::save() {

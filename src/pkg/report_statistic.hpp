@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pkg/encrypted_file.hpp"
 #include "pkg/package_client.hpp"
@@ -44,6 +45,11 @@ private:
     double value_ = 0;
     std::optional<local_file_key> key_;
 };
+
+// The number under key_name in a statistic file's content (a JSON object);
+// nothing when the object has no such member. The JSON library's errors when
+// the content is not JSON, not an object, or the member is not a number.
+std::optional<double> read_statistic(std::string_view content, std::string_view key_name);
 
 // A number in the streams' general form with the classic locale: 0, 2.5, 1.23457e+06.
 std::string format_statistic(double value);

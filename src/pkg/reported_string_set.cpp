@@ -22,18 +22,22 @@ void reported_string_set::load_once(const std::string& folder, const std::string
 void reported_string_set::load() {
     if (path_.empty() || !key_) return;
     try {
-        boost::system::error_code error;
-        auto value = boost::json::parse(read_encrypted_file(path_, *key_), error);
-        if (error || !value.is_array()) return;
-        std::set<std::string> texts;
-        for (const auto& element : value.get_array()) {
-            if (!element.is_string()) return;
-            texts.emplace(element.get_string());
-        }
-        texts_ = std::move(texts);
+        if (auto texts = read_reported_strings(read_encrypted_file(path_, *key_))) texts_ = std::move(*texts);
     } catch (const std::exception&) {
         // A missing or unreadable file counts as an empty set.
     }
+}
+
+std::optional<std::set<std::string>> read_reported_strings(std::string_view content) {
+    boost::system::error_code error;
+    auto value = boost::json::parse(content, error);
+    if (error || !value.is_array()) return std::nullopt;
+    std::set<std::string> texts;
+    for (const auto& element : value.get_array()) {
+        if (!element.is_string()) return std::nullopt;
+        texts.emplace(element.get_string());
+    }
+    return texts;
 }
 
 std::string reported_string_set::join() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "pkg/encrypted_file.hpp"
 
@@ -44,5 +45,9 @@ private:
     std::string path_;
     std::optional<local_file_key> key_;
 };
+
+// The texts of a used-voices file's content (a JSON array of strings);
+// nothing when the content is not such an array.
+std::optional<std::set<std::string>> read_reported_strings(std::string_view content);
 
 }  // namespace Orvanel::pkg

@@ -74,17 +74,18 @@ std::size_t hts_engine_impl::load_model_files(HTS_Engine* model) {
     return model->fperiod;
 }
 
-void read_bandpass_filter_bank(const std::string& path, bandpass_filter_bank* bank) {
-    std::ifstream in;
-    io::open_ifstream(in, path, false);
+namespace {
+
+void read_filter_bank_stream(std::istream& in, bandpass_filter_bank* bank) {
     in.imbue(std::locale::classic());
     std::uint32_t count = 0, length = 0;
     if (!read_unsigned(in, &count)) throw std::runtime_error("Cannot read number of filters");
     if (!read_unsigned(in, &length)) throw std::runtime_error("Cannot read length of filters");
     // Grown as the numbers are read, so a false count cannot allocate more
-    // than the file holds.
+    // than the file holds. Filters of no coefficients hold nothing to keep:
+    // however many the count says, none is made.
     std::vector<std::vector<double>> filters;
-    for (std::uint32_t f = 0; f < count; ++f) {
+    for (std::uint32_t f = 0; length > 0 && f < count; ++f) {
         std::vector<double> filter;
         for (std::uint32_t i = 0; i < length; ++i) {
             double c;
@@ -99,9 +100,7 @@ void read_bandpass_filter_bank(const std::string& path, bandpass_filter_bank* ba
     bank->filters = std::move(filters);
 }
 
-void apply_model_patch(HTS_Model* model, const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return;
+void apply_patch_stream(HTS_Model* model, std::istream& in) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -113,6 +112,30 @@ void apply_model_patch(HTS_Model* model, const std::string& path) {
             return;
         if (float* slot = HTS_Model_get_pdf_value(*model, tree, leaf, position)) *slot = static_cast<float>(value);
     }
+}
+
+}  // namespace
+
+void read_bandpass_filter_bank(const std::string& path, bandpass_filter_bank* bank) {
+    std::ifstream in;
+    io::open_ifstream(in, path, false);
+    read_filter_bank_stream(in, bank);
+}
+
+void read_bandpass_filter_bank_text(std::string_view text, bandpass_filter_bank* bank) {
+    std::istringstream in{std::string(text)};
+    read_filter_bank_stream(in, bank);
+}
+
+void apply_model_patch(HTS_Model* model, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return;
+    apply_patch_stream(model, in);
+}
+
+void apply_model_patch_text(HTS_Model* model, std::string_view text) {
+    std::istringstream in{std::string(text)};
+    apply_patch_stream(model, in);
 }
 
 }  // namespace Orvanel

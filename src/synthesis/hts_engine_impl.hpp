@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Orvanel {
 
@@ -106,12 +107,17 @@ private:
 // filter by filter. std::runtime_error "Cannot read number of filters",
 // "Cannot read length of filters" or "Cannot read filter coefficient";
 // io::open_error when the file cannot be opened. The bank is replaced only
-// when the whole file reads.
+// when the whole file reads. With a length of 0 the bank keeps the count but
+// holds no filter arrays (the vocoder uses no more filters than it holds).
 void read_bandpass_filter_bank(const std::string& path, bandpass_filter_bank* bank);
+// The same from the file's text.
+void read_bandpass_filter_bank_text(std::string_view text, bandpass_filter_bank* bank);
 
 // Applies a patch file of "tree leaf position value" lines to the model's pdf
 // table. A missing file changes nothing; the first line that does not start
 // with the four numbers ends the patch; a line outside the table is skipped.
 void apply_model_patch(HTS_Model* model, const std::string& path);
+// The same from the file's text.
+void apply_model_patch_text(HTS_Model* model, std::string_view text);
 
 }  // namespace Orvanel

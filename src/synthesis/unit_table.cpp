@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 
 namespace Orvanel {
 namespace {
@@ -36,14 +37,7 @@ void read_floats(std::istream& in, std::size_t count, std::vector<double>* out, 
     }
 }
 
-}  // namespace
-
-unit_table load_unit_table(const std::string& folder, const HTS_ModelSet& ms) {
-    const std::string lab_path = path_join(folder, "units.lab");
-    const std::string data_path = path_join(folder, "units.data");
-    // A file that cannot be opened shows as a failing first read.
-    std::ifstream lab(lab_path);
-    std::ifstream data(data_path, std::ios::binary);
+unit_table read_unit_table(std::istream& lab, std::istream& data, const HTS_ModelSet& ms) {
     std::uint32_t version;
     if (!read_u32(data, &version)) throw file_format_error("Can't read the version number");
     if (version != 0) throw file_format_error("Unsupported format version");
@@ -68,6 +62,23 @@ unit_table load_unit_table(const std::string& folder, const HTS_ModelSet& ms) {
         table[word] = std::move(entry);
     }
     return table;
+}
+
+}  // namespace
+
+unit_table load_unit_table(const std::string& folder, const HTS_ModelSet& ms) {
+    const std::string lab_path = path_join(folder, "units.lab");
+    const std::string data_path = path_join(folder, "units.data");
+    // A file that cannot be opened shows as a failing first read.
+    std::ifstream lab(lab_path);
+    std::ifstream data(data_path, std::ios::binary);
+    return read_unit_table(lab, data, ms);
+}
+
+unit_table load_unit_table_from_bytes(std::string_view lab_text, std::string_view data_bytes, const HTS_ModelSet& ms) {
+    std::istringstream lab{std::string(lab_text)};
+    std::istringstream data{std::string(data_bytes)};
+    return read_unit_table(lab, data, ms);
 }
 
 void apply_unit_overrides(const unit_table& table, const HTS_Label& label, HTS_SStreamSet* sss) {

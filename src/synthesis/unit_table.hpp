@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvanel {
@@ -41,6 +42,9 @@ using unit_table = std::map<std::string, unit_entry>;
 // other than 0, and std::invalid_argument "Empty path component" for an
 // empty folder.
 unit_table load_unit_table(const std::string& folder, const HTS_ModelSet& ms);
+// The same from the two files' contents; an empty "units.data" stands for a
+// missing one and an empty "units.lab" for a missing one.
+unit_table load_unit_table_from_bytes(std::string_view lab_text, std::string_view data_bytes, const HTS_ModelSet& ms);
 
 // Puts the table's durations and spectrum statistics into the state sequence
 // of the window whose labels are `label`: a label found in the table gets its

@@ -1,5 +1,6 @@
 #include "app/package_files.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -181,6 +182,47 @@ TEST_F(extract_fixture, AnArchiveStreamsEveryEntryThroughOneBuffer) {
     }
     EXPECT_EQ(contents, (std::vector<std::string>{"first entry", "", std::string(50, 'c'), "", "last"}));
     EXPECT_EQ(buffers.size(), 1u);
+}
+
+// The files under a folder with their contents, in name order.
+std::vector<std::pair<std::string, std::string>> files_under(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), folder).string(), read_text(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(extract_fixture, ArchivesInMemoryUnpackLikeTheirFiles) {
+    std::vector<std::string> archives;
+    const std::vector<std::vector<zip_entry>> shapes = {
+        {{"voice.info", "name=Anna\n", zip_entry::kind::file, zip_entry::method::store},
+         {"data/", "", zip_entry::kind::folder},
+         {"data/deep/units.lab", "units", zip_entry::kind::file, zip_entry::method::bzip2}},
+        {{"ok.txt", "x"}, {"../x", "x"}},
+        {{"ok.txt", "x"}, {"link", "/etc/passwd", zip_entry::kind::link}},
+        {{"a/", "", zip_entry::kind::folder}},
+    };
+    for (const auto& entries : shapes) {
+        write_zip(archive, entries);
+        archives.push_back(read_text(archive));
+    }
+    archives.push_back("this is not a zip file");
+    archives.push_back(std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    archives.push_back("");
+    for (const auto& bytes : archives) {
+        SCOPED_TRACE(bytes.size());
+        t.write("download.zip", bytes);
+        const std::string from_file = error_of([&] { extract_package(archive, tmp, to_log); });
+        const auto files = files_under(tmp + "/package");
+        const std::string from_memory = error_of([&] {
+            const zip_archive in_memory(zip_archive::in_memory{}, bytes);
+            EXPECT_EQ(extract_package(in_memory, tmp, to_log), tmp + "/package");
+        });
+        EXPECT_EQ(from_memory, from_file);
+        EXPECT_EQ(files_under(tmp + "/package"), files);
+    }
 }
 
 struct move_fixture : ::testing::Test {

@@ -263,6 +263,39 @@ TEST(SettingsRegistry, JsonConfigThatCannotBeUsedChangesNothing) {
     EXPECT_TRUE(f.logger->lines.empty());
 }
 
+// What the fixture's settings hold, for comparing two loads.
+std::vector<std::string> values_of(const fixture& f) {
+    return {std::to_string(f.rate.get()), std::to_string(f.voice_rate.get()), f.enabled.get() ? "on" : "off",
+            f.password.get(), f.twin.get(), f.twin2.get(), std::to_string(f.size.get()),
+            std::to_string(f.rate.is_set(false)) + std::to_string(f.voice_rate.is_set(false))};
+}
+
+TEST(SettingsRegistry, TextsLoadLikeTheFilesThatHoldThem) {
+    const std::string contents[] = {
+        "default_rate = 2.5\nvoices.mira.default_rate=0.1\r\nenabled = no\n[section]\ntwin = x\n",
+        "twin = a=b=c\n=x\nx=\nx\n; default_rate = 3\ntwin = caf#233;\n[]\ndefault_rate = 4\n",
+        "\xEF\xBB\xBF" "default_rate = 9\nstream.fixed_size = 70\npkg.password = #x\n",
+        R"({"voices": {"Mira": {"default_rate": 1.5}}, "twin": "json", "stream.fixed_size": 2.0})",
+        R"({"default_rate": 2,})",
+        "",
+    };
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content);
+        temp_folder t;
+        const std::string path = t.write("engine.ini", content);
+        fixture from_file, from_text;
+        from_file.registry.load_settings_file(path);
+        from_text.registry.load_settings_text(content, path);
+        EXPECT_EQ(values_of(from_text), values_of(from_file));
+        EXPECT_EQ(from_text.logger->lines, from_file.logger->lines);
+
+        const std::string json_path = t.write("config.json", content);
+        from_file.registry.load_json_config(json_path);
+        from_text.registry.load_json_config_text(content);
+        EXPECT_EQ(values_of(from_text), values_of(from_file));
+    }
+}
+
 TEST(SettingsRegistry, LoadJsonConfigReadsThePerUserFile) {
     temp_folder t;
     env_guard config_home("XDG_CONFIG_HOME", t.path());

@@ -10,6 +10,7 @@
 #include "client_fixture.hpp"
 #include "core/path.hpp"
 #include "pkg/language_dictionaries.hpp"
+#include "support/error_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace Orvanel::pkg {
@@ -159,6 +160,60 @@ TEST(PackageClient, AnUnreadableCacheLeavesNoDirectoryAndTheOldFileUnread) {
         ADD_FAILURE() << "made";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "value is not a string");
+    }
+}
+
+TEST(PackageClient, CacheContentsReadFromMemory) {
+    std::string deep = "1";
+    for (int i = 0; i < 32; ++i) deep = "[" + deep + "]";
+    json::object with_extra = directory_document();
+    with_extra["deep"] = json::parse(deep.substr(1, deep.size() - 2));  // 32 levels in all
+    json::object too_deep = directory_document();
+    too_deep["deep"] = json::parse(deep);
+    struct row {
+        const char* name;
+        std::string content;
+        bool found;
+    };
+    const row rows[] = {
+        {"a directory", json::serialize(directory_document()), true},
+        {"nested to the limit", json::serialize(with_extra), true},
+        {"nested too deep", json::serialize(too_deep), false},
+        {"not a directory", R"({"timestamp":"20250131T083000"})", false},
+        {"not JSON", "{", false},
+        {"empty", "", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto directory = read_directory_cache_text(r.content);
+        ASSERT_EQ(directory.has_value(), r.found);
+        if (directory) {
+            EXPECT_EQ(json::serialize(directory->document), r.content);
+        }
+    }
+
+    struct time_row {
+        std::optional<json::value> upgrade_time;
+        const char* error;
+        bool found;
+    };
+    const time_row times[] = {
+        {std::nullopt, "no error", false},
+        {json::value("20250131T083000"), "no error", true},
+        {json::value(5), "value is not a string", false},
+        {json::value("2025-01-31T08:30:00"), "Invalid time: expected YYYYMMDDTHHMMSS", false},
+    };
+    for (const auto& r : times) {
+        json::object document = directory_document();
+        if (r.upgrade_time) document["upgrade_time"] = *r.upgrade_time;
+        const auto directory = read_directory_cache_text(json::serialize(document));
+        ASSERT_TRUE(directory);
+        std::optional<directory_time> time;
+        EXPECT_EQ(Orvanel::test::error_of([&] { time = cached_upgrade_time(*directory); }), r.error);
+        EXPECT_EQ(time.has_value(), r.found);
+        if (time) {
+            EXPECT_EQ(format_directory_time(*time), "20250131T083000");
+        }
     }
 }
 

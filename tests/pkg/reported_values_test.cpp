@@ -6,6 +6,7 @@
 #include "core/path.hpp"
 #include "pkg/report_statistic.hpp"
 #include "pkg/reported_string_set.hpp"
+#include "support/error_text.hpp"
 
 namespace Orvanel::pkg {
 namespace {
@@ -91,6 +92,42 @@ TEST(ReportedStringSet, JoinsItsTextsAndRemovesItsFileOnReset) {
     reported_string_set set;
     set.load_once(f.dir(), "pc", f.key);
     EXPECT_EQ(set.join(), "");
+}
+
+TEST(ReportedValues, ContentsReadFromMemory) {
+    struct statistic_row {
+        const char* content;
+        std::optional<double> value;
+        const char* error;
+    };
+    const statistic_row statistics[] = {
+        {R"({"max":2.5})", 2.5, "no error"},
+        {R"({"max":7,"other":1})", 7, "no error"},
+        {R"({"min":2.5})", std::nullopt, "no error"},
+        {R"({"max":"2.5"})", std::nullopt, "not a number"},
+        {"[2.5]", std::nullopt, "value is not an object"},
+    };
+    for (const auto& r : statistics) {
+        SCOPED_TRACE(r.content);
+        std::optional<double> value;
+        EXPECT_EQ(Orvanel::test::error_of([&] { value = read_statistic(r.content, "max"); }), r.error);
+        EXPECT_EQ(value, r.value);
+    }
+    EXPECT_EQ(Orvanel::test::error_of([] { (void)read_statistic("{", "max"); }), "incomplete JSON");
+
+    struct strings_row {
+        const char* content;
+        std::optional<std::set<std::string>> texts;
+    };
+    const strings_row strings[] = {
+        {R"(["b","a","b"])", std::set<std::string>{"a", "b"}},
+        {"[]", std::set<std::string>{}},
+        {R"(["a",1])", std::nullopt},
+        {R"({"a":"b"})", std::nullopt},
+        {"[", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& r : strings) EXPECT_EQ(read_reported_strings(r.content), r.texts) << r.content;
 }
 
 }  // namespace

@@ -193,7 +193,47 @@ TEST(SynthesisInstance, BadFilterBanksGiveTheirMessages) {
         if (std::string(r.error) != "no error") {
             EXPECT_EQ(bank.filters, (std::vector<std::vector<double>>{{3.0}}));
         }
+        bandpass_filter_bank from_text{1, 1, {{3.0}}};
+        EXPECT_EQ(test::error_of([&] { read_bandpass_filter_bank_text(r.text, &from_text); }), r.error) << r.text;
+        EXPECT_EQ(from_text.filters, bank.filters) << r.text;
     }
+}
+
+TEST(SynthesisInstance, AFilterCountWithoutCoefficientsAllocatesNothing) {
+    // Four billion filters of length 0: nothing to read, nothing to hold.
+    for (const char* text : {"4000000000 0", "3 0 trailing", "0 0"}) {
+        bandpass_filter_bank bank{1, 1, {{3.0}}};
+        read_bandpass_filter_bank_text(text, &bank);
+        EXPECT_EQ(bank.length, 0u) << text;
+        EXPECT_TRUE(bank.filters.empty()) << text;
+    }
+    bandpass_filter_bank bank;
+    read_bandpass_filter_bank_text("4000000000 0", &bank);
+    EXPECT_EQ(bank.count, 4000000000u);
+}
+
+TEST(SynthesisInstance, SideFileTextsReadLikeTheirFiles) {
+    test::temp_folder t;
+    const std::string bpf = "2 3\n 0.5 -1e-3 2\n\t4 5 6 7 trailing";
+    bandpass_filter_bank from_file, from_text;
+    read_bandpass_filter_bank(t.write("bpf.txt", bpf), &from_file);
+    read_bandpass_filter_bank_text(bpf, &from_text);
+    EXPECT_EQ(from_text.count, 2u);
+    EXPECT_EQ(from_text.length, 3u);
+    EXPECT_EQ(from_text.filters, from_file.filters);
+
+    // The patch rows of the loading test: a position outside the pdf is
+    // skipped, a line of two numbers ends the patch.
+    const std::string patch = "2 1 0 9.5\n2 1 9 4\n2 1 1 8 extra text\n2 1\n2 1 2 99\n";
+    HTS_Engine patched;
+    HTS_Engine_initialize(&patched);
+    ASSERT_TRUE(HTS_Engine_load_from_data(&patched, three_stream_voice()));
+    apply_model_patch_text(&patched.ms.duration[0], patch);
+    EXPECT_EQ(patched.ms.duration[0].pdf[0], (std::vector<float>{9.5f, 8, 2, 1, 1, 1}));
+    apply_model_patch_text(&patched.ms.duration[0], "");
+    apply_model_patch_text(&patched.ms.duration[0], "x 1 0 1\n2 1 0 1\n");
+    EXPECT_EQ(patched.ms.duration[0].pdf[0], (std::vector<float>{9.5f, 8, 2, 1, 1, 1}));
+    HTS_Engine_clear(&patched);
 }
 
 // Counts the samples that reach the end of the chain; can ask for a stop

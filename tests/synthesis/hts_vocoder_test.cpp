@@ -224,6 +224,19 @@ TEST(HtsVocoder, MlsaFilterFollowsItsTwoStages) {
     }
 }
 
+TEST(HtsVocoder, ABankWithoutFiltersSoundsTheSameWhateverItsLength) {
+    // No filter arrays: voiced samples are filtered to nothing, unvoiced
+    // ones are raw noise, at any length; a huge length costs no memory.
+    const std::vector<double> lf0s{std::log(100.0), HTS_LZERO, std::log(120.0)};
+    hts_vocoder short_bank, long_bank;
+    vocoder_initialize(&short_bank, 1, 16000, 80);
+    vocoder_initialize(&long_bank, 1, 16000, 80);
+    const auto expected = vocode(short_bank, lf0s, 1, 1000.0, bandpass_filter_bank{0, 5, {}}, {0.5, 0.5});
+    EXPECT_EQ(vocode(long_bank, lf0s, 1, 1000.0, bandpass_filter_bank{0, 4000000000u, {}}, {0.5, 0.5}), expected);
+    EXPECT_LE(long_bank.pulse_ring.size(), 2u);  // one tap, kept twice
+    EXPECT_EQ(std::vector<std::int16_t>(expected.begin(), expected.begin() + 80), std::vector<std::int16_t>(80, 0));
+}
+
 // Impulse response of a filter exp(sum c_k z^-k) from its defining recursion.
 std::vector<double> exp_series(const std::vector<double>& c, std::size_t length) {
     std::vector<double> h(length, 0.0);

@@ -110,6 +110,7 @@ TEST(UnitTable, BadFilesGiveTheirMessages) {
         dir.write("units.lab", r.lab);
         dir.write("units.data", r.data);
         EXPECT_EQ(test::error_of([&] { load_unit_table(dir.path(), ms); }), r.error) << r.lab << " " << r.data.size();
+        EXPECT_EQ(test::error_of([&] { load_unit_table_from_bytes(r.lab, r.data, ms); }), r.error) << r.lab;
     }
     test::temp_folder dir;
     EXPECT_EQ(test::error_of([&] { load_unit_table(dir.path(), ms); }), "Can't read the version number");
@@ -117,6 +118,30 @@ TEST(UnitTable, BadFilesGiveTheirMessages) {
     // Data without a label file: an empty table.
     dir.write("units.data", full);
     EXPECT_TRUE(load_unit_table(dir.path(), ms).empty());
+    EXPECT_TRUE(load_unit_table_from_bytes("", full, ms).empty());
+}
+
+TEST(UnitTable, ReadsFromMemoryWhatItReadsFromFiles) {
+    const HTS_ModelSet ms = two_state_set();
+    const std::string lab = "x-a+y  x-b+y\n\tx-a+y\n";
+    const std::string data = units_data({unit(2.5f, 2.49f, 100), unit(7, 1, 200), unit(-3, 1e30f, 300)});
+    test::temp_folder dir;
+    dir.write("units.lab", lab);
+    dir.write("units.data", data);
+    const unit_table from_files = load_unit_table(dir.path(), ms);
+    const unit_table from_memory = load_unit_table_from_bytes(lab, data, ms);
+    ASSERT_EQ(from_memory.size(), from_files.size());
+    for (const auto& [name, entry] : from_files) {
+        SCOPED_TRACE(name);
+        const unit_entry& other = from_memory.at(name);
+        ASSERT_EQ(other.states.size(), entry.states.size());
+        for (std::size_t i = 0; i < entry.states.size(); ++i) {
+            EXPECT_EQ(other.states[i].duration, entry.states[i].duration);
+            EXPECT_EQ(other.states[i].duration_variance, entry.states[i].duration_variance);
+            EXPECT_EQ(other.states[i].spectrum_means, entry.states[i].spectrum_means);
+            EXPECT_EQ(other.states[i].spectrum_variances, entry.states[i].spectrum_variances);
+        }
+    }
 }
 
 TEST(UnitTable, OverridesTheUnitLabelsOfTheWindow) {

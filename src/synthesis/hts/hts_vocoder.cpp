@@ -369,7 +369,10 @@ void vocoder_synthesize_frame(hts_vocoder* v, std::size_t m, double lf0, double*
     if (v->is_first) {
         v->pitch_point = v->pitch_counter = p;
         v->pitch_step = 0.0;
-        const std::size_t n = bpf.length;
+        // Rings as long as the filters. Without filter arrays every voiced
+        // sample is filtered to nothing whatever the length says, which one
+        // tap does as well; the length then costs no memory.
+        const std::size_t n = bpf.filters.empty() ? std::min<std::size_t>(bpf.length, 1) : bpf.length;
         if (n > 0) {
             v->pulse_ring.assign(2 * n, 0.0);
             v->noise_ring.assign(2 * n, 0.0);
