@@ -305,7 +305,7 @@ public:
         folder_.write("data/voices/bench/voice.data", test::write_voice_data(benchmark_voice()));
         folder_.write("data/voices/bench/bpf.txt", benchmark_filters());
         info_ = std::make_unique<voice_info>(3, voice, *languages_);
-        info_->set_stream_settings(&streams_);
+        info_->set_stream_settings(streams_);
     }
 
     // A new instance with its model loaded; params is the text of "voice.params".
@@ -321,7 +321,7 @@ private:
     test::data_folder_writer data_{folder_ / "data"};
     std::unique_ptr<language_list> languages_;
     std::unique_ptr<voice_info> info_;
-    stream_settings streams_;  // the engine's defaults: windows of three labels, one committed
+    std::shared_ptr<stream_settings> streams_ = std::make_shared<stream_settings>();  // the engine's defaults: windows of three labels, one committed
 };
 
 // An input list of the given label texts.

@@ -64,7 +64,7 @@ engine::engine(const engine_params& params)
         it->second->default_to(voice_settings_, text_settings_);
     for (auto it = next_enabled_resource(voices_.begin(), voices_.end()); it != voices_.end();
          it = next_enabled_resource(std::next(it), voices_.end()))
-        it->second->set_stream_settings(&stream_settings_);
+        it->second->set_stream_settings(stream_settings_);
     voice_settings_.max_rate.set_exported(true);
     voice_settings_.max_volume.set_exported(true);
 
@@ -103,8 +103,8 @@ void engine::register_engine_settings() {
     registry_.register_setting(prefer_primary_language_);
     registry_.register_setting(enable_bilingual_);
     registry_.register_setting(quality_);
-    registry_.register_setting(stream_settings_.fixed_size);
-    registry_.register_setting(stream_settings_.view_size);
+    registry_.register_setting(stream_settings_->fixed_size);
+    registry_.register_setting(stream_settings_->view_size);
 }
 
 }  // namespace Orvanel

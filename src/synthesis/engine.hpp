@@ -81,7 +81,7 @@ public:
     bool_property& get_prefer_primary_language() noexcept { return prefer_primary_language_; }
     bool_property& get_enable_bilingual() noexcept { return enable_bilingual_; }
     quality_setting& get_quality() noexcept { return quality_; }
-    stream_settings& get_stream_settings() noexcept { return stream_settings_; }
+    stream_settings& get_stream_settings() noexcept { return *stream_settings_; }
 
 private:
     bool has_enabled_language() const;
@@ -103,7 +103,8 @@ private:
     bool_property prefer_primary_language_{"prefer_primary_language", true};
     bool_property enable_bilingual_{"enable_bilingual", true};
     quality_setting quality_;
-    stream_settings stream_settings_;
+    // Shared with the voice descriptions, which may outlive the engine.
+    std::shared_ptr<stream_settings> stream_settings_ = std::make_shared<stream_settings>();
 };
 
 }  // namespace Orvanel

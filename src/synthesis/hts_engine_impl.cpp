@@ -23,6 +23,19 @@ bool read_unsigned(std::istream& in, std::uint32_t* value) {
     return static_cast<bool>(in >> *value);
 }
 
+template <typename T>
+std::optional<T> own_value(const numeric_property<T>& setting) {
+    return setting.is_set(false) ? std::optional<T>(setting.get()) : std::nullopt;
+}
+
+template <typename T>
+void restore(numeric_property<T>& setting, const std::optional<T>& value) {
+    if (value)
+        setting.set_value(*value);
+    else
+        setting.reset();
+}
+
 }  // namespace
 
 hts_engine_impl::hts_engine_impl(const std::string& name, const voice_info* info)
@@ -45,6 +58,33 @@ void hts_engine_impl::load_voice_params() {
         pitch_editor.levels.high = pitch_editor.levels.key + ln2 / 2;
         pitch_editor.levels.top = pitch_editor.levels.high + ln2 / 6;
     }
+    pitch_editor.reset(nullptr);
+    voice_params_ = {own_value(beta),       own_value(gain),        own_value(rate), own_value(voicing),
+                     own_value(emph_shift), own_value(pitch_shift), own_value(key),  pitch_editor.levels};
+}
+
+void hts_engine_impl::reset_caller_state() {
+    labels = nullptr;
+    output = nullptr;
+    fallback_equaliser = nullptr;
+    preferred_equaliser = nullptr;
+    equaliser_option = eq_option_t{};
+    equaliser_presets = equaliser_settings{};
+    has_equaliser_presets = false;
+    native_rate_limit = 1.0;
+    lf0_offset = 0.0;
+    quality_mode = 0;
+    restore(beta, voice_params_.beta);
+    restore(gain, voice_params_.gain);
+    restore(rate, voice_params_.rate);
+    restore(voicing, voice_params_.voicing);
+    restore(emph_shift, voice_params_.emph_shift);
+    restore(pitch_shift, voice_params_.pitch_shift);
+    restore(key, voice_params_.key);
+    sample_rate.reset();
+    pitch_editor.enabled = false;
+    pitch_editor.levels = voice_params_.levels;
+    pitch_editor.reset(nullptr);
 }
 
 std::uint32_t hts_engine_impl::get_sample_rate(quality_t quality) const {
@@ -60,8 +100,7 @@ std::size_t hts_engine_impl::load_model_files(HTS_Engine* model) {
     }
     sample_rate.set_value(static_cast<sample_rate_t>(model->sampling_frequency));
     read_bandpass_filter_bank(path_join(model_path, "bpf.txt"), &model->bpf);
-    model->beta = std::clamp(beta.get(), 0.0, 1.0);
-    if (model->msd_threshold.size() > 1) model->msd_threshold[1] = std::clamp(voicing.get(), 0.0, 1.0);
+    apply_model_settings(model);
     model->audio_buff_size = model->fperiod;
     try {
         unit_table_ = std::make_unique<unit_table>(load_unit_table(model_path, model->ms));
@@ -72,6 +111,11 @@ std::size_t hts_engine_impl::load_model_files(HTS_Engine* model) {
     if (!model->ms.stream.empty() && model->ms.stream[0].size() > 1)
         apply_model_patch(&model->ms.stream[0][1], path_join(model_path, "lf0.patch"));
     return model->fperiod;
+}
+
+void hts_engine_impl::apply_model_settings(HTS_Engine* model) const {
+    model->beta = std::clamp(beta.get(), 0.0, 1.0);
+    if (model->msd_threshold.size() > 1) model->msd_threshold[1] = std::clamp(voicing.get(), 0.0, 1.0);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,21 @@ public:
     // A new instance of the same voice, settings read, without a model.
     virtual std::shared_ptr<hts_engine_impl> create() = 0;
     virtual void load_voice_files() = 0;
+    // Whether the last load_voice_files() went through, from the folder that
+    // model_path names now.
+    virtual bool voice_files_loaded() const noexcept = 0;
     virtual void synthesize_utterance() = 0;
     virtual void clear_synthesis_state() = 0;
     virtual void stop() {}
+
+    // Puts back everything a caller may have changed since construction and
+    // loading set it: the attached input, output, equalisers and equaliser
+    // presets, rate limit, log-F0 offset and quality mode, the settings as
+    // "voice.params" gave them, the sample rate and the pitch editor (off,
+    // with the key levels of "voice.params"). A derived instance adds its own
+    // fields and clears its synthesis state. A voice runs it when an instance
+    // comes back from a loan, so the next taker finds it as freshly loaded.
+    virtual void reset_caller_state();
 
     const std::string& get_name() const noexcept { return name_; }
     const voice_info* get_info() const noexcept { return info_; }
@@ -90,13 +103,24 @@ protected:
     // reader's errors pass through with the model loaded; a bad unit table is
     // ignored and the earlier one kept. Returns the model's frame period.
     std::size_t load_model_files(HTS_Engine* model);
+    // Gives the model the postfilter coefficient of "beta" and the voicing
+    // threshold of "voicing", each held to 0..1.
+    void apply_model_settings(HTS_Engine* model) const;
 
     // Holds the key levels; takes part once enabled with a key.
     pitch_contour_editor pitch_editor;
 
 private:
+    // The settings' own values as "voice.params" gave them (none: default).
+    struct voice_params_values {
+        std::optional<double> beta, gain, rate, voicing, emph_shift, pitch_shift;
+        std::optional<std::uint32_t> key;
+        key_levels levels;
+    };
+
     void load_voice_params();
 
+    voice_params_values voice_params_;
     const voice_info* info_;
     std::string data_path_;
     std::unique_ptr<unit_table> unit_table_;

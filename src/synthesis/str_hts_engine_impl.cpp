@@ -19,6 +19,15 @@ const std::string& label_text(synthesis_label& l) {
     return text;
 }
 
+// The rate factor of an utterance: the native limit when it is a positive
+// finite number, else 1.0; the utterance's own factor u when above 0, held to
+// that limit; never below the slowest factor the loop applies.
+double rate_factor(double native_limit, double u, double slowest) {
+    double r = native_limit > 0 && std::isfinite(native_limit) ? native_limit : 1.0;
+    if (u > 0) r = std::min(u, r);
+    return std::max(r, slowest);
+}
+
 // The frame period for a rate factor r > 0: the voice's period over r, rounded
 // half away from zero, at least 1, and held to 32 bits like the sample
 // positions it feeds.
@@ -46,12 +55,24 @@ std::shared_ptr<hts_engine_impl> str_hts_engine_impl::create() {
 }
 
 void str_hts_engine_impl::load_voice_files() {
+    loaded_from_.reset();
     driver_.clear();
     if (model_) HTS_Engine_clear(model_.get());
     model_ = std::make_unique<HTS_Engine>();
     HTS_Engine_initialize(model_.get());
     model_->sample_output.owner = this;
     base_frame_period_ = load_model_files(model_.get());
+    loaded_from_ = model_path;
+}
+
+void str_hts_engine_impl::reset_caller_state() {
+    hts_engine_impl::reset_caller_state();
+    model_path = get_data_path();
+    if (model_) {
+        sample_rate.set_value(static_cast<sample_rate_t>(model_->sampling_frequency));
+        apply_model_settings(model_.get());
+    }
+    clear_synthesis_state();
 }
 
 void str_hts_engine_impl::stop() {
@@ -126,11 +147,10 @@ void str_hts_engine_impl::run_windows() {
         if (all) unit_mode_ = true;
     }
     // Rate: the utterance's own factor, held to the native limit.
-    double r = native_rate_limit;
     const item* first = labels->front().item;
     const double u = first != nullptr ? first->get_utterance().get_rate_factor() : 0.0;
-    if (u > 0) r = std::min(u, r);
-    if (r != 1.0 && r > 0 && std::isfinite(r)) model_->fperiod = rate_frame_period(base_frame_period_, r);
+    const double r = rate_factor(native_rate_limit, u, min_rate_factor);
+    if (r != 1.0) model_->fperiod = rate_frame_period(base_frame_period_, r);
     for (synthesis_label& l : *labels) label_queue_.push_back(&l);
     driver_.start(model_.get(), &pitch_editor, lf0_offset);
     const std::size_t nstream = 3;
@@ -138,6 +158,9 @@ void str_hts_engine_impl::run_windows() {
         HTS_Engine_refresh(model_.get());
         HTS_Label_load_from_fp(&model_->label, model_->sampling_frequency, model_->fperiod, window_labels_.data(),
                                window_labels_.size());
+        // The label list ends at a text that does not start with a printable
+        // character; the labels after it would go unspoken.
+        if (model_->label.strings.size() != window_labels_.size()) throw synthesis_error();
         model_->label.committed_before = model_->committed_before;
         for (std::size_t i = 0; i < model_->label.strings.size() && i < window_dur_mods_.size(); ++i)
             model_->label.strings[i].duration_factor = window_dur_mods_[i];
@@ -158,7 +181,7 @@ void str_hts_engine_impl::run_windows() {
         keep_context_frames();
         driver_.queue_vocoder_frames(prev_frames_, emit_frames_);
         if (output_stopped()) return;
-        const std::uint64_t d = first_window_ ? fixed_size_ - 1 : fixed_size_;
+        const std::uint64_t d = first_window_ ? commit_size() - 1 : commit_size();
         if (d >= window_labels_.size()) break;
         if (d > 0) {
             window_labels_.erase(window_labels_.begin(), window_labels_.begin() + long(d));
@@ -204,7 +227,7 @@ void str_hts_engine_impl::count_window_frames() {
     const std::size_t total = duration.size();
     const std::size_t skip = first_window_ ? 0 : std::min(n_states, total);
     std::size_t n = total - skip;
-    if (!label_queue_.empty()) n = std::min<std::size_t>(n, n_states * fixed_size_);
+    if (!label_queue_.empty()) n = std::min<std::size_t>(n, n_states * commit_size());
     prev_frames_ = std::accumulate(duration.begin(), duration.begin() + long(skip), std::uint64_t{0});
     emit_frames_ = std::accumulate(duration.begin() + long(skip), duration.begin() + long(skip + n), std::uint64_t{0});
     if (label_queue_.empty() || n == 0) return;

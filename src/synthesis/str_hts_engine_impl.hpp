@@ -10,15 +10,26 @@
 // segment's utterance; the utterance's speaking-rate factor, held to
 // native_rate_limit, sets the frame period.
 //
+// Window sizes: a window commits "stream.fixed_size" labels but never more
+// than "stream.view_size", so a fixed size above the view size commits
+// view-size labels a window and every label is still spoken.
+//
+// Rate: the native limit counts only when it is a positive finite number
+// (otherwise 1.0 stands in for it); the utterance's factor counts when it is
+// above 0 and is held to the limit; the result is held to at least
+// min_rate_factor, so the frame period is at most five times the voice's.
+//
 // Thread safety: one thread at a time; stop() may come from the output chain.
 #pragma once
 
 #include "synthesis/hts/vocoder_driver.hpp"
 #include "synthesis/hts_engine_impl.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +37,8 @@ namespace Orvanel {
 
 class str_hts_engine_impl : public hts_engine_impl, private hts_sample_sink {
 public:
+    static constexpr double min_rate_factor = 0.2;
+
     // model_path starts as the voice's folder.
     explicit str_hts_engine_impl(const voice_info* info);
     ~str_hts_engine_impl() override;
@@ -33,6 +46,7 @@ public:
     bool supports_quality(quality_t quality) const override { return quality_mode == 0 || quality_mode == quality; }
     std::shared_ptr<hts_engine_impl> create() override;
     void load_voice_files() override;
+    bool voice_files_loaded() const noexcept override { return loaded_from_ && *loaded_from_ == model_path; }
     // Synthesises the whole input list into the output's chain. synthesis_error
     // without a loaded model, without the engine's stream settings (a voice not
     // enabled when its engine was built), for an empty list, a label that comes
@@ -43,6 +57,10 @@ public:
     void synthesize_utterance() override;
     void clear_synthesis_state() override;
     void stop() override;
+    // Also puts model_path back to the voice's folder and the model's
+    // postfilter and voicing threshold back to the restored "beta" and
+    // "voicing", then clears the synthesis state.
+    void reset_caller_state() override;
 
     const HTS_Engine* get_model() const noexcept { return model_.get(); }
     pitch_contour_editor& get_pitch_editor() noexcept { return pitch_editor; }
@@ -56,6 +74,8 @@ private:
 
     void on_output_sample(std::int16_t sample) override;
     bool output_stopped() const { return output != nullptr && output->stop_requested; }
+    // The labels a window commits after its context label.
+    std::uint64_t commit_size() const { return std::min(fixed_size_, view_size_); }
     void run_windows();
     bool fill_label_window();
     void apply_unit_overrides();
@@ -64,6 +84,7 @@ private:
     void keep_context_frames();
 
     std::unique_ptr<HTS_Engine> model_;
+    std::optional<std::string> loaded_from_;  // model_path of the last load that went through
     vocoder_driver driver_;
     std::size_t base_frame_period_ = 0;
     std::deque<synthesis_label*> label_queue_;

@@ -9,14 +9,13 @@
 namespace Orvanel {
 
 voice::voice(const std::shared_ptr<voice_info>& info, std::shared_ptr<hts_engine_impl> first_instance) : info_(info) {
-    if (first_instance) instances_.push_back(std::move(first_instance));
+    if (first_instance) adopt(std::move(first_instance));
 }
 
 voice::~voice() {
     std::lock_guard guard(lock_);
     other_instances_.clear();
     instances_.clear();
-    loaded_.clear();
 }
 
 std::size_t voice::instance_count() {
@@ -34,6 +33,15 @@ bool voice::lists_utterance_type(const std::string& type) const {
     return info && info->extra_utt_types.includes(type);
 }
 
+void voice::adopt(std::shared_ptr<hts_engine_impl> instance, bool lent) {
+    // Either list must hold every instance without growing, so that taking and
+    // giving back never allocate; room is made before the instance joins.
+    const std::size_t count = instances_.size() + other_instances_.size() + 1;
+    instances_.reserve(count);
+    other_instances_.reserve(count);
+    (lent ? other_instances_ : instances_).push_back(std::move(instance));
+}
+
 voice::lent_instance voice::take_instance() {
     std::shared_ptr<voice> self = shared_from_this();
     std::shared_ptr<voice_info> info = info_.lock();
@@ -41,17 +49,15 @@ voice::lent_instance voice::take_instance() {
 
     std::shared_ptr<hts_engine_impl> taken;
     std::shared_ptr<hts_engine_impl> model;  // the instance a new one is made from
-    bool loaded = false;
     {
         std::lock_guard guard(lock_);
         if (!instances_.empty()) {
             auto it = std::find_if(instances_.begin(), instances_.end(),
-                                   [&](const auto& i) { return loaded_.contains(i.get()); });
+                                   [](const auto& i) { return i->voice_files_loaded(); });
             if (it == instances_.end()) it = instances_.begin();
             taken = *it;
+            other_instances_.push_back(taken);  // within its reserved room
             instances_.erase(it);
-            other_instances_.push_back(taken);
-            loaded = loaded_.contains(taken.get());
         } else if (!other_instances_.empty()) {
             model = other_instances_.front();
         } else {
@@ -63,40 +69,27 @@ voice::lent_instance voice::take_instance() {
         // while another thread synthesises with the model instance.
         taken = model->create();
         std::lock_guard guard(lock_);
-        other_instances_.push_back(taken);
+        adopt(taken, true);
     }
     lent_instance lent(std::move(self), std::move(info), taken);
-    if (!loaded) {
-        // A failure gives the instance back unloaded through the handle.
-        taken->load_voice_files();
-        std::lock_guard guard(lock_);
-        loaded_.insert(taken.get());
-    }
+    // A failure gives the instance back through the handle, unloaded, and the
+    // next taker loads it again.
+    if (!taken->voice_files_loaded()) taken->load_voice_files();
     return lent;
 }
 
 void voice::give_back(const std::shared_ptr<hts_engine_impl>& instance) noexcept {
     bool reusable = true;
-    instance->labels = nullptr;
-    instance->output = nullptr;
-    instance->preferred_equaliser = nullptr;
-    instance->fallback_equaliser = nullptr;
-    instance->native_rate_limit = 1.0;
-    instance->lf0_offset = 0.0;
-    instance->quality_mode = 0;
     try {
-        instance->clear_synthesis_state();
+        instance->reset_caller_state();
     } catch (...) {
         reusable = false;  // an instance that cannot be reset is dropped
     }
     std::lock_guard guard(lock_);
     const auto it = std::find(other_instances_.begin(), other_instances_.end(), instance);
-    if (it != other_instances_.end()) other_instances_.erase(it);
-    if (reusable) {
-        instances_.push_back(instance);
-    } else {
-        loaded_.erase(instance.get());
-    }
+    if (it == other_instances_.end()) return;
+    other_instances_.erase(it);
+    if (reusable) instances_.push_back(instance);  // within its reserved room
 }
 
 voice::lent_instance& voice::lent_instance::operator=(lent_instance&& other) noexcept {

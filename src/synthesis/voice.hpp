@@ -13,20 +13,25 @@
 //   are loaded; with none free it makes a new one from an instance of the pool
 //   (hts_engine_impl::create), so every caller has an instance of its own and
 //   two threads never share one.
-// - Before an instance is handed out for the first time its voice files are
-//   loaded (hts_engine_impl::load_voice_files). A load that fails puts the
-//   instance back as not loaded and the failure passes to the caller; the next
-//   taker loads it again, so an instance is never lent as loaded when it is not.
+// - An instance whose voice files are not loaded (hts_engine_impl::
+//   voice_files_loaded: never loaded, or its last load failed, whoever ran it)
+//   is loaded before it is handed out. A load that fails puts the instance
+//   back and the failure passes to the caller; the next taker loads it again,
+//   so an instance is never lent as loaded when it is not.
 // - Making and loading run outside the lock (the instance then belongs to the
 //   taker alone), so a slow load never holds up other callers.
-// - Given back, an instance forgets what the caller attached to it (input
-//   list, output, equalisers, rate limit, log-F0 offset, quality mode), its
-//   synthesis state is cleared, and it is free again.
+// - Given back, an instance is put back as it was when loaded
+//   (hts_engine_impl::reset_caller_state: what the caller attached or changed,
+//   and its synthesis state) and is free again; one that cannot be reset is
+//   dropped.
+// - Each list has room for every instance of the voice, so taking and giving
+//   back never allocate: neither can fail half-way and lose an instance.
 // A caller attaches its input list and output to the lent instance, runs
 // clear_synthesis_state() and then synthesize_utterance(), as often as it likes
 // while it holds the instance.
-// The handle keeps the voice and its description alive. The engine whose
-// voice list made the description must outlive it, as for every description.
+// The handle keeps the voice and its description alive, and the description
+// keeps the stream settings it shares with its engine, so a lent instance
+// still speaks when the engine that listed the voice is gone.
 //
 // Threads: any thread may take and give back instances; a lent instance is
 // used by its taker's thread alone.
@@ -34,7 +39,6 @@
 
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -101,13 +105,14 @@ public:
     std::size_t free_instance_count();
 
 private:
+    // Adds an instance to the pool, free or lent; under the lock.
+    void adopt(std::shared_ptr<hts_engine_impl> instance, bool lent = false);
     void give_back(const std::shared_ptr<hts_engine_impl>& instance) noexcept;
 
     std::weak_ptr<voice_info> info_;
     std::recursive_mutex lock_;
     std::vector<std::shared_ptr<hts_engine_impl>> instances_;        // free to lend
     std::vector<std::shared_ptr<hts_engine_impl>> other_instances_;  // lent out
-    std::set<const hts_engine_impl*> loaded_;                        // voice files loaded
 };
 
 }  // namespace Orvanel

@@ -59,9 +59,13 @@ public:
     const std::shared_ptr<language_info>& get_language() const noexcept { return language_; }
 
     // The engine's stream settings, set by the engine for the voices enabled
-    // when it was built; null for the others, which must not synthesise.
-    stream_settings* get_stream_settings() const noexcept { return stream_settings_; }
-    void set_stream_settings(stream_settings* settings) noexcept { stream_settings_ = settings; }
+    // when it was built; null for the others, which must not synthesise. The
+    // description shares them with the engine, so a voice that outlives its
+    // engine still reads them.
+    stream_settings* get_stream_settings() const noexcept { return stream_settings_.get(); }
+    void set_stream_settings(std::shared_ptr<stream_settings> settings) noexcept {
+        stream_settings_ = std::move(settings);
+    }
 
     voice_settings& get_voice_settings() noexcept { return voice_settings_; }
 
@@ -80,7 +84,7 @@ private:
     std::uint32_t format_;
     std::shared_ptr<language_info> language_;
     std::string id_;
-    stream_settings* stream_settings_ = nullptr;
+    std::shared_ptr<stream_settings> stream_settings_;
 };
 
 }  // namespace Orvanel

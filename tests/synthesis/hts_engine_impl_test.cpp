@@ -34,15 +34,19 @@ public:
     bool supports_quality(quality_t) const override { return true; }
     std::shared_ptr<hts_engine_impl> create() override { return std::make_shared<model_instance>(get_info()); }
     void load_voice_files() override {
+        loaded = false;
         HTS_Engine_clear(&record);
         HTS_Engine_initialize(&record);
         base_frame_period = load_model_files(&record);
+        loaded = true;
     }
+    bool voice_files_loaded() const noexcept override { return loaded; }
     void synthesize_utterance() override {}
     void clear_synthesis_state() override {}
 
     HTS_Engine record;
     std::size_t base_frame_period = 0;
+    bool loaded = false;
 };
 
 using test::three_stream_voice;
@@ -75,11 +79,11 @@ struct instance_fixture : test::synthesis_fixture {
                                                   test::voice_in("Anna", "Russian", format, 0));
         if (!params.empty()) std::ofstream(folder + "/voice.params") << params;
         infos.push_back(std::make_unique<voice_info>(format, folder, *languages));
-        infos.back()->set_stream_settings(&streams);
+        infos.back()->set_stream_settings(streams);
         return *infos.back();
     }
 
-    stream_settings streams;
+    std::shared_ptr<stream_settings> streams = std::make_shared<stream_settings>();
     std::optional<language_list> languages;
     std::vector<std::unique_ptr<voice_info>> infos;
 };
