@@ -6,18 +6,18 @@
 //     one "<case>.pcm" (16-bit little-endian samples) and "<case>.labels"
 //     (start frame, frame count, start sample, sample count per label) per case
 //   bench_synthesis_samples compare <folder a> <folder b>
-//     per case the largest sample difference and whether the sample counts
-//     and label positions agree; exit status 1 when a sample differs by more
-//     than 1 or a count or position differs
+//     per case the sample counts, how many samples differ and by how much at
+//     most, and whether the label positions agree, then the totals; exit
+//     status 1 when a case is missing, a single sample differs (by any
+//     amount), the sample counts differ or a label position differs
 #include "../synthesis_voice.hpp"
+#include "sample_dump.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,43 +89,10 @@ int write_dump(const std::string& folder) {
     return 0;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::int16_t> read_samples(const std::string& path) {
-    const std::string bytes = read_file(path);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] =
-            static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i])) |
-                                      static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8);
-    return samples;
-}
-
-int compare_dumps(const std::string& a, const std::string& b) {
-    bool same = true;
-    for (const dump_case& c : dump_cases()) {
-        const auto x = read_samples(a + "/" + c.name + ".pcm");
-        const auto y = read_samples(b + "/" + c.name + ".pcm");
-        const bool positions = read_file(a + "/" + c.name + ".labels") == read_file(b + "/" + c.name + ".labels");
-        int largest = 0;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-            const int d = std::abs(int(x[i]) - int(y[i]));
-            largest = std::max(largest, d);
-            differing += d != 0 ? 1 : 0;
-        }
-        const bool ok = !x.empty() && x.size() == y.size() && positions && largest <= 1;
-        same = same && ok;
-        std::printf("%-18s samples %zu / %zu, largest difference %d, %zu differ, label positions %s%s\n",
-                    c.name.c_str(), x.size(), y.size(), largest, differing, positions ? "equal" : "DIFFER",
-                    ok ? "" : "  <-- FAILS");
-    }
-    return same ? 0 : 1;
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const dump_case& c : dump_cases()) names.push_back(c.name);
+    return names;
 }
 
 }  // namespace
@@ -133,7 +100,7 @@ int compare_dumps(const std::string& a, const std::string& b) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "write") return write_dump(args[1]);
-    if (args.size() == 3 && args[0] == "compare") return compare_dumps(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "compare") return bench::compare_dumps(args[1], args[2], case_names(), stdout);
     std::cerr << "usage: bench_synthesis_samples write <folder> | compare <folder a> <folder b>\n";
     return 2;
 }

@@ -195,53 +195,57 @@ TEST(HtsParameterGeneration, VectorRemapOfTheFirstStream) {
     EXPECT_EQ(par[9], 9.0);  // its block of eight is incomplete
 }
 
-// A stream of eleven components generates each of them as it would alone:
-// every component's trajectory, with GV, equals that of a stream of that
-// component only. Component 3 has a negative GV mean, so GV cannot scale it
-// and it keeps its maximum-likelihood values while the others are scaled.
+// A stream generates each of its components as it would alone: every
+// component's trajectory, with GV, equals that of a stream of that component
+// only, whichever blocks of components the stream is generated in (eleven
+// components are a block of eight, one of two and one of one; fifteen take
+// every block size; forty-five are those of the benchmark voice's spectrum).
+// Component 3 has a negative GV mean, so GV cannot scale it and it keeps its
+// maximum-likelihood values while the others are scaled.
 TEST(HtsParameterGeneration, EveryComponentIsGeneratedOnItsOwn) {
-    const std::size_t vl = 11;
-    const std::vector<std::size_t> durations{2, 3, 4};
-    auto statistics = [&](std::size_t state, std::size_t l) {
-        const double x = static_cast<double>(state * vl + l);
-        return std::vector<double>{std::sin(x), 0.1 * std::cos(x), 0.0, 0.5 + 0.05 * double(l), 0.2, 0.3};
-    };
-    std::vector<std::vector<double>> means(3, std::vector<double>(3 * vl)), varis = means;
-    for (std::size_t s = 0; s < 3; ++s)
-        for (std::size_t l = 0; l < vl; ++l)
-            for (std::size_t k = 0; k < 3; ++k) {
-                means[s][k * vl + l] = statistics(s, l)[k];
-                varis[s][k * vl + l] = statistics(s, l)[3 + k];
-            }
-    auto gv_mean = [](std::size_t l) { return l == 3 ? -1.0 : 0.4 + 0.1 * double(l); };
-    HTS_SStreamSet all = sequence(durations, means, varis, {static_window, delta_window, accel_window}, vl);
-    all.sstream[0].gv_switch.assign(3, true);
-    for (std::size_t l = 0; l < vl; ++l) {
-        all.sstream[0].gv_mean.push_back(gv_mean(l));
-        all.sstream[0].gv_vari.push_back(1.0);
-    }
-    HTS_PStreamSet together;
-    ASSERT_TRUE(HTS_PstreamSet_create(&together, all, {0.5}, {1.0}));
-    for (std::size_t l = 0; l < vl; ++l) {
-        std::vector<std::vector<double>> m, v;
-        for (std::size_t s = 0; s < 3; ++s) {
-            const auto st = statistics(s, l);
-            m.push_back({st[0], st[1], st[2]});
-            v.push_back({st[3], st[4], st[5]});
+    for (const std::size_t vl : {11u, 15u, 45u}) {
+        const std::vector<std::size_t> durations{2, 3, 4};
+        auto statistics = [&](std::size_t state, std::size_t l) {
+            const double x = static_cast<double>(state * vl + l);
+            return std::vector<double>{std::sin(x), 0.1 * std::cos(x), 0.0, 0.5 + 0.05 * double(l), 0.2, 0.3};
+        };
+        std::vector<std::vector<double>> means(3, std::vector<double>(3 * vl)), varis = means;
+        for (std::size_t s = 0; s < 3; ++s)
+            for (std::size_t l = 0; l < vl; ++l)
+                for (std::size_t k = 0; k < 3; ++k) {
+                    means[s][k * vl + l] = statistics(s, l)[k];
+                    varis[s][k * vl + l] = statistics(s, l)[3 + k];
+                }
+        auto gv_mean = [](std::size_t l) { return l == 3 ? -1.0 : 0.4 + 0.1 * double(l); };
+        HTS_SStreamSet all = sequence(durations, means, varis, {static_window, delta_window, accel_window}, vl);
+        all.sstream[0].gv_switch.assign(3, true);
+        for (std::size_t l = 0; l < vl; ++l) {
+            all.sstream[0].gv_mean.push_back(gv_mean(l));
+            all.sstream[0].gv_vari.push_back(1.0);
         }
-        HTS_SStreamSet one = sequence(durations, m, v, {static_window, delta_window, accel_window});
-        one.sstream[0].gv_switch.assign(3, true);
-        one.sstream[0].gv_mean = {gv_mean(l)};
-        one.sstream[0].gv_vari = {1.0};
-        HTS_PStreamSet alone;
-        ASSERT_TRUE(HTS_PstreamSet_create(&alone, one, {0.5}, {1.0}));
-        EXPECT_EQ(generated(together, l), generated(alone)) << "component " << l;
-        if (l == 3) {
-            HTS_SStreamSet plain = one;
-            plain.sstream[0].gv_switch.clear();
-            HTS_PStreamSet ml;
-            ASSERT_TRUE(HTS_PstreamSet_create(&ml, plain, {0.5}, {1.0}));
-            EXPECT_EQ(generated(alone), generated(ml));
+        HTS_PStreamSet together;
+        ASSERT_TRUE(HTS_PstreamSet_create(&together, all, {0.5}, {1.0}));
+        for (std::size_t l = 0; l < vl; ++l) {
+            std::vector<std::vector<double>> m, v;
+            for (std::size_t s = 0; s < 3; ++s) {
+                const auto st = statistics(s, l);
+                m.push_back({st[0], st[1], st[2]});
+                v.push_back({st[3], st[4], st[5]});
+            }
+            HTS_SStreamSet one = sequence(durations, m, v, {static_window, delta_window, accel_window});
+            one.sstream[0].gv_switch.assign(3, true);
+            one.sstream[0].gv_mean = {gv_mean(l)};
+            one.sstream[0].gv_vari = {1.0};
+            HTS_PStreamSet alone;
+            ASSERT_TRUE(HTS_PstreamSet_create(&alone, one, {0.5}, {1.0}));
+            EXPECT_EQ(generated(together, l), generated(alone)) << "component " << l << " of " << vl;
+            if (l == 3) {
+                HTS_SStreamSet plain = one;
+                plain.sstream[0].gv_switch.clear();
+                HTS_PStreamSet ml;
+                ASSERT_TRUE(HTS_PstreamSet_create(&ml, plain, {0.5}, {1.0}));
+                EXPECT_EQ(generated(alone), generated(ml));
+            }
         }
     }
 }

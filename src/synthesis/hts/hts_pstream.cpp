@@ -201,8 +201,12 @@ void calc_derivative_block(HTS_PStream& p, const unsigned char* on, std::size_t 
     for (std::size_t q = 0; q < L; ++q) objective[q] = -(hmmobj[q] + gvobj[q]);
 }
 
+// The GV refinement of a block, on its maximum-likelihood trajectories. It
+// stays out of line: inlined into generate_stream with the rest of a block's
+// generation, g++ 12 compiles the lane loops of the derivative less well
+// (about a tenth more instructions in parameter generation).
 template <std::size_t L>
-void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
+[[gnu::noinline]] void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
     double* wuw = work.wuw;
     double* wum = work.wum;
     double* g = work.g;
@@ -255,22 +259,17 @@ void apply_gv_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, blo
     }
 }
 
-// The trajectories of components m0 .. m0 + L - 1, with the GV switches `on`
-// (as bytes) when the stream has GV.
+// The maximum-likelihood trajectories of a block from its band rows and
+// weighted means: the band is factorised in place (LDL), then the forward
+// substitution fills g and the backward substitution the block's components
+// of par, rows of vl values. Nothing but these four pointers reaches the four
+// arrays while it runs, which is what lets them be restrict-qualified: keep
+// every other use of the work arrays (the copies for GV, the GV refinement)
+// out of this function.
 template <std::size_t L>
-void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
-    const std::size_t width = p.width;
-    const std::size_t vl = p.vector_length;
-    double* __restrict__ wuw = work.wuw;
-    double* __restrict__ wum = work.wum;
-    double* __restrict__ g = work.g;
-    double* __restrict__ par = p.par.data() + m0;
-    calc_wuw_and_wum_block<L>(p, m0, wuw, wum);
-    if (p.gv_length > 0) {
-        std::copy(wuw, wuw + p.length * width * L, work.band_copy.begin());
-        std::copy(wum, wum + p.length * L, work.mean_copy.begin());
-    }
-    for (std::size_t t = 0; t < p.length; ++t) {
+void solve_block(std::size_t length, std::size_t width, std::size_t vl, double* __restrict__ wuw,
+                 const double* __restrict__ wum, double* __restrict__ g, double* __restrict__ par) {
+    for (std::size_t t = 0; t < length; ++t) {
         double* row = wuw + t * width * L;
         for (std::size_t i = 1; i < width && i <= t; ++i) {
             const double* above = wuw + (t - i) * width * L;
@@ -284,19 +283,33 @@ void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, blo
             divide_lanes<L>(row + i * L, row);
         }
     }
-    for (std::size_t t = 0; t < p.length; ++t) {
+    for (std::size_t t = 0; t < length; ++t) {
         copy_lanes<L>(g + t * L, wum + t * L);
         for (std::size_t i = 1; i < width && i <= t; ++i)
             subtract_products<L>(g + t * L, wuw + ((t - i) * width + i) * L, g + (t - i) * L);
     }
-    for (std::size_t t = p.length; t-- > 0;) {
+    for (std::size_t t = length; t-- > 0;) {
         const double* row = wuw + t * width * L;
         double x[L];
         for (std::size_t q = 0; q < L; ++q) x[q] = g[t * L + q] / row[q];
-        for (std::size_t i = 1; i < width && t + i < p.length; ++i)
+        for (std::size_t i = 1; i < width && t + i < length; ++i)
             for (std::size_t q = 0; q < L; ++q) x[q] -= row[i * L + q] * par[(t + i) * vl + q];
         for (std::size_t q = 0; q < L; ++q) par[t * vl + q] = x[q];
     }
+}
+
+// The trajectories of components m0 .. m0 + L - 1, with the GV switches `on`
+// (as bytes) when the stream has GV. The work arrays are reached through
+// `work` and the stream here and in the GV refinement, so no pointer of this
+// scope may be restrict-qualified.
+template <std::size_t L>
+void generate_block(HTS_PStream& p, const unsigned char* on, std::size_t m0, block_work& work) {
+    calc_wuw_and_wum_block<L>(p, m0, work.wuw, work.wum);
+    if (p.gv_length > 0) {
+        std::copy(work.wuw, work.wuw + p.length * p.width * L, work.band_copy.begin());
+        std::copy(work.wum, work.wum + p.length * L, work.mean_copy.begin());
+    }
+    solve_block<L>(p.length, p.width, p.vector_length, work.wuw, work.wum, work.g, p.par.data() + m0);
     if (p.gv_length > 0) apply_gv_block<L>(p, on, m0, work);
 }
 
