@@ -35,9 +35,9 @@
 #include "app/package_tasks.hpp"
 #include "app/page_bridge.hpp"
 #include "fuzz_support.hpp"
-#include "platform/fake_speech.hpp"
-#include "platform/fake_web_view.hpp"
 #include "platform/folders.hpp"
+#include "support/platform/fake_speech.hpp"
+#include "support/platform/fake_web_view.hpp"
 #include "support/resource_folders.hpp"
 #include "support/temp_folder.hpp"
 
