@@ -1,15 +1,21 @@
 #include "app/app_log.hpp"
 
+#include "app/app_settings.hpp"
 #include "app/app_state.hpp"
 
 namespace Orvanel::app {
 
 namespace {
 
+// Whatever a line holds, the data server's password never reaches the file.
 void write_line(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {}) {
+    std::string line;
+    line.reserve(a.size() + b.size() + c.size() + d.size());
+    line.append(a).append(b).append(c).append(d);
+    line = masked_secrets(line, data_server_passwords());
     std::lock_guard lock(app_log_mutex);
     if (!app_log.is_open()) return;
-    app_log << a << b << c << d << '\n';
+    app_log << line << '\n';
     app_log.flush();
 }
 

@@ -1,7 +1,9 @@
 // The application log, "app.log" in the application's tmp folder: plain text,
 // one line per event, no time stamps or levels, flushed after every line.
 // Lines come whole from any thread: writers are serialised. Before the log is
-// opened (or when it could not be opened) lines are dropped.
+// opened (or when it could not be opened) lines are dropped. The configured
+// data server's password is masked in every line, in whatever spelling
+// (masked_secrets, data_server_passwords).
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -34,9 +35,9 @@ std::string redacted_address(const std::string& address);
 // The address without its user information (user name, password and "@").
 std::string address_without_credentials(const std::string& address);
 
-// The compact JSON text of value with every address in it (a text holding
-// "://") redacted: package entries come from the directory, whose archive
-// addresses may carry the data server's password, and are logged.
+// The compact JSON text of value with the password of every address in it
+// redacted as redacted_text() does: package entries come from the directory,
+// whose archive addresses may carry the data server's password, and are logged.
 std::string redacted_json(const boost::json::value& value);
 
 // A copy of value with every address in it (a text holding "://") without its
@@ -44,8 +45,21 @@ std::string redacted_json(const boost::json::value& value);
 boost::json::value without_credentials(const boost::json::value& value);
 
 // Any text (a page request, which need not be JSON) with the password of every
-// address in it ("scheme://user:password@host", also with the "/" escaped as
-// JSON allows) replaced by "***".
+// address in it ("scheme://user:password@host") replaced by "***", in every
+// spelling a JSON text may give it: with its characters escaped ("\/",
+// "\u002f", "\u0040", a JSON text inside a string of another), and after
+// another scheme ("x://http://user:password@host"). Keeps the rest of the text
+// as it was written.
 std::string redacted_text(std::string_view text);
+
+// The password of the configured data server's address (data_server_address()),
+// as it is written there and, when it holds percent escapes, decoded; nothing
+// when the address has no password or an empty one.
+std::vector<std::string> data_server_passwords();
+
+// text with every appearance of each secret replaced by "***", as it stands and
+// spelled with JSON escapes; empty secrets are left out. The application log
+// passes every line through it with data_server_passwords().
+std::string masked_secrets(std::string_view text, const std::vector<std::string>& secrets);
 
 }  // namespace Orvanel::app

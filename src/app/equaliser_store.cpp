@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "app/app_settings.hpp"
 #include "core/path.hpp"
 #include "core/json_access.hpp"
 
@@ -27,13 +28,13 @@ std::string equaliser_store::eqs_path(const std::string& voice) const {
 }
 
 std::string equaliser_store::get_eqs_handler(const std::string& request) {
-    log("Called wGetEqs with: " + request);
+    log("Called wGetEqs with: " + redacted_text(request));
     const auto parsed = boost::json::parse(request);
     return boost::json::serialize(get_eqs(request_voice(json_as_array(parsed))));
 }
 
 void equaliser_store::set_eqs_handler(const std::string& request) {
-    log("Called wSetEqs with: " + request);
+    log("Called wSetEqs with: " + redacted_text(request));
     const auto parsed = boost::json::parse(request);
     const auto& args = json_as_array(parsed);
     const std::string voice = request_voice(args);

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace json = boost::json;
 using Orvanel::test::env_guard;
 using Orvanel::test::read_text;
+using lines = std::vector<std::string>;
 
 constexpr std::chrono::seconds wait_limit{60};
 
@@ -313,6 +314,75 @@ TEST_F(package_flow, the_page_never_sees_the_password_and_installs_what_it_was_g
     EXPECT_NE(log_text().find("Called bar with: "), std::string::npos);
     EXPECT_EQ(log_text().find(password), std::string::npos);
     for (const auto& script : view_->scripts()) EXPECT_EQ(script.find(password), std::string::npos);
+}
+
+// Against the data server with its password, through the page bridge: however
+// a request spells a credentialed archive address ("bar", "wGetEqs" and
+// "wSetEqs" alike), or the password alone, the log shows "***" in its place and
+// keeps the rest of the request as the page wrote it.
+TEST_F(package_flow, the_log_hides_the_password_in_every_spelling_of_a_request) {
+    const std::string& password = server_.settings().password;
+    ASSERT_EQ(password.front(), 't');
+    const std::string escaped_password = "\\u0074" + password.substr(1);
+    const std::string host = "127.0.0.1:" + std::to_string(server_.port());
+    json::object voice = entry_of("ru", "Anna");
+    const std::string archive = std::string(voice.at("dataUrl").as_string()).substr(server_.url("").size());
+    voice["version"] = json::object{{"major", 9}, {"minor", 0}};  // newer than installed: each install downloads
+    voice["dataUrl"] = "@address@";
+    const auto with = [](std::string text, const std::string& mark, const std::string& value) {
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+        return text;
+    };
+
+    // {pw} stands for the password as the row spells it, {host} for the server.
+    struct row {
+        std::string address;
+        std::string password;
+        bool installs;  // the address reaches the server with the password
+    };
+    const row rows[] = {
+        {R"(http:\u002f\u002forvapp:{pw}@{host})" + archive, password, true},
+        {R"(http://orvapp:{pw}\u0040{host})" + archive, password, true},
+        {R"(http:/\/orvapp:{pw}@{host})" + archive, password, true},
+        {R"(http:\/\/orvapp:{pw}@{host})" + with(archive, "/", "\\/"), escaped_password, true},
+        {"x://http://orvapp:{pw}@{host}" + archive, password, false},
+    };
+    lines expected;
+    std::size_t messages_seen = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.address);
+        const std::string written = with(with(r.address, "{host}", host), "{pw}", r.password);
+        const std::string logged = with(with(r.address, "{host}", host), "{pw}", "***");
+        // The language's address, as the directory gives it, carries the password as well.
+        const std::string install = R"([{"command":"install","args":{"language":@language@,"voice":)" +
+                                    json::serialize(voice) + "}}]";
+        const std::string language = json::serialize(entry_of("ru"));
+        ASSERT_TRUE(view_->call("bar", "i", with(with(install, "@address@", written), "@language@", language)));
+        expected.push_back("Called bar with: " + with(with(install, "@address@", logged), "@language@",
+                                                      with(language, password, "***")));
+        messages_seen += 2;
+        wait_for_messages(messages_seen);
+        EXPECT_EQ(message_kinds().back(), r.installs ? "ask_server" : "install_error");
+
+        ASSERT_TRUE(view_->call("wGetEqs", "g", R"([")" + written + R"("])"));
+        expected.push_back(R"(Called wGetEqs with: [")" + logged + R"("])");
+        ASSERT_TRUE(view_->call("wSetEqs", "s", R"(["anna",{"options":{},"order":[],"note":")" + written + R"("}])"));
+        expected.push_back(R"(Called wSetEqs with: ["anna",{"options":{},"order":[],"note":")" + logged + R"("}])");
+    }
+    // The password alone, in no address.
+    for (const std::string& spelled : {password, escaped_password}) {
+        ASSERT_TRUE(view_->call("bar", "n", R"([{"command":"note","args":{"text":")" + spelled + R"("}}])"));
+        expected.push_back(R"(Called bar with: [{"command":"note","args":{"text":"***"}}])");
+    }
+
+    std::vector<std::string> called;
+    for (const auto& line : log_lines())
+        if (line.rfind("Called ", 0) == 0) called.push_back(line);
+    EXPECT_EQ(called, expected);
+    EXPECT_EQ(log_text().find(password), std::string::npos);
+    EXPECT_EQ(log_text().find(escaped_password), std::string::npos);
+    EXPECT_EQ(log_text().find(password.substr(1)), std::string::npos);
 }
 
 // Package ids and add-on versions made of dots only are refused before any

@@ -1,3 +1,4 @@
+#include "app/equaliser_store.hpp"
 #include "app_fixture.hpp"
 #include "support/demo_packages.hpp"
 
@@ -106,6 +107,28 @@ TEST_F(page_bridge, the_logged_request_hides_the_passwords_of_its_addresses) {
          {R"([{"command":"install","args":{"language":{"dataUrl":"https://u:***@h"},"voice":{"dataUrl":"https:\/\/u:***@h\/v.zip"}}}])"}},
         {R"([{"command":"install","args":{"voice":"https://u:s3cret@h)", {},
          {R"([{"command":"install","args":{"voice":"https://u:***@h)", "Error: Invalid json"}},
+        // The address in the other spellings of JSON: the password goes, the
+        // rest stays as the page wrote it.
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"http:\u002f\u002fu:s3cret@h/x.zip"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"http://u:s3cret@h/x.zip"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"http:\u002f\u002fu:***@h/x.zip"}}}])"}},
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"http://u:s3cret\u0040h/x.zip"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"http://u:s3cret@h/x.zip"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"http://u:***\u0040h/x.zip"}}}])"}},
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"http:/\/u:s3cret@h/x.zip"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"http://u:s3cret@h/x.zip"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"http:/\/u:***@h/x.zip"}}}])"}},
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"x://http://u:s3cret@h/"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"x://http://u:s3cret@h/"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"x://http://u:***@h/"}}}])"}},
+        {R"([{"command":"install","args":{"voice":{"dataUrl":"\u0068ttp:\/\u002Fu:s3\u0063ret\u0040h"}}}])",
+         {R"(install 7 {"voice":{"dataUrl":"http://u:s3cret@h"}})"},
+         {R"([{"command":"install","args":{"voice":{"dataUrl":"\u0068ttp:\/\u002Fu:***\u0040h"}}}])"}},
+        {R"([{"command":"ready","args":{"https://u:s3cret@h/":1,"c":"{\"u\":\"http:\\u002f\\u002fu:s3cret@h\"}"}}])",
+         {R"(ready 7 {"https://u:s3cret@h/":1,"c":"{\"u\":\"http:\\u002f\\u002fu:s3cret@h\"}"})"},
+         {R"([{"command":"ready","args":{"https://u:***@h/":1,"c":"{\"u\":\"http:\\u002f\\u002fu:***@h\"}"}}])"}},
+        {R"([{"command":"install","args":{"voice":"http:\/\/u:s3cret\u0040h)", {},
+         {R"([{"command":"install","args":{"voice":"http:\/\/u:***\u0040h)", "Error: Invalid json"}},
         // No password: the text stays as it is.
         {R"([{"command":"ready","args":{"a":"https://u@h/a:b@c?d=e:f@g","b":"u:p@h"}}])",
          {R"(ready 7 {"a":"https://u@h/a:b@c?d=e:f@g","b":"u:p@h"})"},
@@ -120,6 +143,30 @@ TEST_F(page_bridge, the_logged_request_hides_the_passwords_of_its_addresses) {
         expected.front() = "Called bar with: " + expected.front();
         EXPECT_EQ(log_lines(), expected) << c.request;
     }
+}
+
+// "wGetEqs" and "wSetEqs" log their requests as "bar" does: without the
+// password of any address in them, in whatever spelling.
+TEST_F(page_bridge, the_equaliser_calls_log_their_requests_without_passwords) {
+    eqs_store = std::make_unique<equaliser_store>(folder_ / "var", folder_ / "tmp",
+                                                  [](const std::string& line) { log_line(line); });
+    struct store_guard {
+        ~store_guard() { eqs_store.reset(); }
+    } guard;
+    const std::pair<std::string, std::string> calls[] = {
+        {"wGetEqs", R"(["http:\u002f\u002fu:s3cret@h/"])"},
+        {"wGetEqs", R"(["anna","https:/\/u:s3cret@h","http://u:s3cret@h"])"},
+        {"wSetEqs", R"(["anna",{"options":{},"order":[],"note":"x://http://u:s3cret\u0040h"}])"},
+        {"wSetEqs", R"(["anna",{"options":{},"order":[],"http://u:s3cret@h":1}])"},
+    };
+    for (const auto& [function, request] : calls) EXPECT_TRUE(view_->call(function, "e", request)) << function;
+    EXPECT_EQ(log_lines(), (lines{
+                               R"(Called wGetEqs with: ["http:\u002f\u002fu:***@h/"])",
+                               R"(Called wGetEqs with: ["anna","https:/\/u:***@h","http://u:***@h"])",
+                               R"(Called wSetEqs with: ["anna",{"options":{},"order":[],"note":"x://http://u:***\u0040h"}])",
+                               R"(Called wSetEqs with: ["anna",{"options":{},"order":[],"http://u:***@h":1}])",
+                           }));
+    EXPECT_EQ(view_->replies().size(), 2u);
 }
 
 TEST_F(page_bridge, open_hands_only_web_addresses_to_the_shell) {

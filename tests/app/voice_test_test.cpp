@@ -5,7 +5,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/fake_speech.hpp"
+#include "support/platform/fake_speech.hpp"
 
 namespace Orvanel::app {
 namespace {

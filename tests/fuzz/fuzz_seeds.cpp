@@ -212,6 +212,50 @@ void page_call_seeds(const fs::path& root) {
               R"(wGetEqs ["anna"])" "\n"
               R"(wSetEqs ["../anna",{"options":{},"order":[]}])" "\n"
               R"(wGetEqs ["..",1])" "\n");
+
+    // The data server's directory as the page sees it: its addresses without
+    // the credentials, which the install gives back.
+    const json::object directory = test::write_demo_packages(
+        test::standard_demo(), fuzz::page_call_server::address(), [](const std::string&, const std::string&) {});
+    const auto page_entry = [](json::object entry, const char* id) {
+        entry.erase("voices");
+        entry["id"] = id;
+        std::string text = json::serialize(entry);
+        const std::string credentials = fuzz::page_call_server::address(), plain = fuzz::page_call_server::address(false);
+        for (auto at = text.find(credentials); at != std::string::npos; at = text.find(credentials, at + plain.size()))
+            text.replace(at, credentials.size(), plain);
+        return text;
+    };
+    const json::object& russian = directory.at("languages").at(0).as_object();
+    const std::string install = R"(bar [{"command":"install","args":{"language":)" + page_entry(russian, "russian") +
+                                R"(,"voice":)" + page_entry(russian.at("voices").at(1).as_object(), "boris") +
+                                R"(,"context":3}}])" "\n";
+    seeds.put("first_start",
+              "empty\n"
+              R"(bar [{"command":"ready","args":{"wvlangs":"ru-RU,en;q=0.5"}}])" "\n"
+              R"(bar [{"command":"get_config","args":{}}])" "\n" +
+                  install +
+                  R"(bar [{"command":"uninstall","args":{"voice":"anna"}}])" "\n"
+                  R"(bar [{"command":"install_nvda_addon","args":{}}])" "\n"
+                  R"(bar [{"command":"ready","args":{}}])" "\n");
+    seeds.put("updates", R"(bar [{"command":"ready","args":{}}])" "\n" + install);
+
+    // The page sends the credentials itself, in the spellings of JSON.
+    const std::string host = fuzz::page_call_server::host, user = fuzz::page_call_server::user,
+                      password = fuzz::page_call_server::written_password;
+    std::string spelled;
+    for (const std::string& address :
+         {"http:\\u002f\\u002f" + user + ":" + password + "@" + host + "/anna.zip",
+          "http://" + user + ":" + password + "\\u0040" + host + "/anna.zip",
+          "http:/\\/" + user + ":" + password + "@" + host + "/anna.zip",
+          "x://http://" + user + ":" + password + "@" + host + "/",
+          "http://" + user + ":" + password.substr(0, 3) + "\\u0066" + password.substr(4) + "@" + host + "/a.zip"}) {
+        spelled += R"(bar [{"command":"install","args":{"language":{"id":"russian","version":{"major":9,"minor":0},"dataUrl":")" +
+                   address + R"(","dataMd5":"AAAAAAAAAAAAAAAAAAAAAA=="},"voice":{}}}])" "\n";
+        spelled += R"(wGetEqs [")" + address + R"("])" "\n";
+        spelled += R"(wSetEqs ["anna",{"options":{},"order":[],"note":")" + address + R"("}])" "\n";
+    }
+    seeds.put("credentials", spelled);
 }
 
 }  // namespace

@@ -52,4 +52,22 @@ inline void check(bool holds, const char* what, const std::string& detail = {}) 
     if (!holds) fail(what, detail);
 }
 
+// The data server of the page-call target, which its seeds address too. The
+// addresses of its directory carry the password; no reply, page message or log
+// line may show it.
+namespace page_call_server {
+
+inline constexpr char host[] = "data.invalid";
+inline constexpr char user[] = "orvapp";
+// The password as the addresses write it, and as it is ("%2B" is a "+").
+inline constexpr char written_password[] = "pc0fuzz%2Bsecret9";
+inline constexpr char password[] = "pc0fuzz+secret9";
+
+// "http://user:password@host", or "http://host" without the credentials.
+inline std::string address(bool credentials = true) {
+    return std::string("http://") + (credentials ? std::string(user) + ":" + written_password + "@" : "") + host;
+}
+
+}  // namespace page_call_server
+
 }  // namespace Orvanel::fuzz

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_speech.hpp"
+#include "support/platform/fake_speech.hpp"
 
 namespace Orvanel::platform {
 namespace {

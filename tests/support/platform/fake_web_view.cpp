@@ -1,4 +1,4 @@
-#include "platform/fake_web_view.hpp"
+#include "support/platform/fake_web_view.hpp"
 
 namespace Orvanel::platform {
 

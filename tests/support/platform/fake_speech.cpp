@@ -1,4 +1,4 @@
-#include "platform/fake_speech.hpp"
+#include "support/platform/fake_speech.hpp"
 
 namespace Orvanel::platform {
 
