@@ -166,9 +166,13 @@ bool unescaped(const spelling& before, spelling& after) {
     return changed;
 }
 
+// Rounds of escapes read beyond the text as written. A JSON text held in a
+// string of another needs two; a crafted text can chain one escape into the
+// next ("\u005cu005c..."), so the rounds are bounded to keep the work linear.
+constexpr int max_escape_rounds = 4;
+
 // Calls visit with the text as written and with every spelling that rounds of
-// JSON escapes read from it (a JSON text held in a string of another has two).
-// Each round shortens the text, so the rounds end.
+// JSON escapes read from it, up to max_escape_rounds of them.
 template <typename visit_function>
 void for_each_spelling(std::string_view text, const visit_function& visit) {
     spelling level;
@@ -178,10 +182,10 @@ void for_each_spelling(std::string_view text, const visit_function& visit) {
         level.raw_end.push_back(i + 1);
     }
     level.written.assign(text.size(), true);
-    for (;;) {
+    for (int round = 0;; ++round) {
         visit(level);
         spelling next;
-        if (!unescaped(level, next)) return;
+        if (round == max_escape_rounds || !unescaped(level, next)) return;
         level = std::move(next);
     }
 }

@@ -5,6 +5,7 @@
 #include "app/app_log.hpp"
 #include "app/app_state.hpp"
 #include "app/page_bridge.hpp"
+#include "support/platform/fake_shell.hpp"
 #include "support/platform/fake_web_view.hpp"
 #include "support/temp_folder.hpp"
 

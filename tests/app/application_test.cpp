@@ -4,6 +4,8 @@
 #include "app/app_settings.hpp"
 #include "app_fixture.hpp"
 #include "support/env_guard.hpp"
+#include "support/platform/fake_folders.hpp"
+#include "support/platform/fake_shell.hpp"
 
 #include <filesystem>
 #include <thread>

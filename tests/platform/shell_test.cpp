@@ -1,4 +1,5 @@
 #include "platform/shell.hpp"
+#include "support/platform/fake_shell.hpp"
 
 #include <gtest/gtest.h>
 

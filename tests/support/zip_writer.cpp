@@ -7,6 +7,14 @@
 
 namespace Orvanel::test {
 
+namespace {
+
+// Every entry carries the same modification time, so that an archive of the
+// same entries has the same bytes (and checksum) on every run.
+constexpr time_t entry_time = 1577836800;  // 2020-01-01 00:00:00 UTC
+
+}  // namespace
+
 void write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -27,6 +35,7 @@ void write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
             throw std::runtime_error("cannot add " + e.name);
         }
         const auto i = static_cast<zip_uint64_t>(index);
+        zip_file_set_mtime(z, i, entry_time, 0);
         if (e.type != zip_entry::kind::folder) {
             const zip_int32_t method = e.compression == zip_entry::method::store   ? ZIP_CM_STORE
                                        : e.compression == zip_entry::method::bzip2 ? ZIP_CM_BZIP2
